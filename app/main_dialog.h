@@ -1,0 +1,7 @@
+// The main window procedure: routes every event of the main window to the procedure that owns it.
+#pragma once
+
+#include "platform/types.h"
+
+// TRUE for a message it handled, FALSE otherwise (the error notification is answered FALSE).
+INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,176 @@
+#include "lib/ketrix/axis_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ketrix {
+
+namespace {
+
+constexpr double kStep = 0.001;  // seconds per sub-step
+
+double LagFactor(double lagMs) { return lagMs <= 0.0 ? 1.0 : 1.0 - std::exp(-1.0 / lagMs); }
+
+}  // namespace
+
+bool ValidParameters(const KtxAxisParameters& p) {
+    const double all[] = {p.maxVelocity,   p.acceleration,  p.deceleration, p.followingErrorLimit,
+                          p.softLimitLow,  p.softLimitHigh, p.servoLagMs,   p.settleWindow};
+    for (double v : all) {
+        if (!std::isfinite(v)) return false;
+    }
+    // A lag beyond a second would make an axis that never settles on screen.
+    return p.maxVelocity > 0.0 && p.acceleration > 0.0 && p.deceleration > 0.0 &&
+           p.followingErrorLimit >= 0.0 && p.softLimitLow < p.softLimitHigh &&
+           p.servoLagMs >= 0.0 && p.servoLagMs <= 1000.0 && p.settleWindow >= 0.0;
+}
+
+Axis::Axis(const KtxAxisParameters& parameters) {
+    SetParameters(parameters);
+    programmed_ = params_.maxVelocity / 2.0;
+}
+
+void Axis::SetParameters(const KtxAxisParameters& parameters) {
+    params_ = parameters;
+    lagFactor_ = LagFactor(params_.servoLagMs);
+    programmed_ = std::min(programmed_, params_.maxVelocity);
+    jogVelocity_ = std::clamp(jogVelocity_, -params_.maxVelocity, params_.maxVelocity);
+    moveSpeed_ = std::min(moveSpeed_, params_.maxVelocity);
+}
+
+void Axis::SetProgrammedVelocity(double velocity) {
+    programmed_ = std::min(velocity, params_.maxVelocity);
+}
+
+void Axis::SetMode(std::int16_t mode) {
+    // Whatever ran in the old mode comes to rest; the new mode starts from there.
+    if (mode != mode_ && profile_ != Profile::Idle) profile_ = Profile::Stopping;
+    mode_ = mode;
+}
+
+void Axis::Go() {
+    if (!enabled_) return;
+    jogVelocity_ = direction_ == KTX_DIR_REVERSE ? -programmed_ : programmed_;
+    profile_ = (jogVelocity_ == 0.0 && velocity_ == 0.0) ? Profile::Idle : Profile::Jog;
+}
+
+void Axis::MoveTo(double target) {
+    if (!enabled_) return;
+    target_ = target;
+    moveSpeed_ = programmed_;
+    profile_ = Profile::Point;
+}
+
+void Axis::Halt() {
+    if (profile_ != Profile::Idle) profile_ = Profile::Stopping;
+    jogVelocity_ = 0.0;
+}
+
+void Axis::Enable() {
+    if (enabled_) return;
+    enabled_ = true;
+    faulted_ = false;
+    command_ = actual_;
+}
+
+void Axis::Disable() {
+    enabled_ = false;
+    Abort();
+}
+
+void Axis::Abort() {
+    profile_ = Profile::Idle;
+    velocity_ = 0.0;
+    jogVelocity_ = 0.0;
+    command_ = actual_;
+}
+
+void Axis::Redefine(double position) {
+    const double shift = position - actual_;
+    actual_ = position;
+    command_ += shift;
+    target_ += shift;
+}
+
+std::uint32_t Axis::Status() const {
+    std::uint32_t s = mode_ == KTX_MODE_JOG ? kStatusJogMode : kStatusPointMode;
+    if (enabled_) s |= kStatusEnabled;
+    if (profile_ != Profile::Idle) s |= kStatusMoving;
+    if (profile_ == Profile::Idle && std::fabs(FollowingError()) <= params_.settleWindow)
+        s |= kStatusAtTarget;
+    if (faulted_) s |= kStatusFault;
+    if (command_ <= params_.softLimitLow) s |= kStatusLowLimit;
+    if (command_ >= params_.softLimitHigh) s |= kStatusHighLimit;
+    return s;
+}
+
+void Axis::Advance(std::uint32_t steps) {
+    for (std::uint32_t i = 0; i < steps && !Quiet(); ++i) Step();
+}
+
+bool Axis::Quiet() const {
+    // At rest and converged, the only change left would be a fault from the injected offset.
+    const bool wouldFault = enabled_ && params_.followingErrorLimit > 0.0 &&
+                            std::fabs(errorOffset_) > params_.followingErrorLimit;
+    return profile_ == Profile::Idle && actual_ == command_ && !wouldFault;
+}
+
+double Axis::Ramp(double from, double to) const {
+    if (from == to) return to;
+    const bool slowing = (from > 0.0 && to < from) || (from < 0.0 && to > from);
+    const double change = (slowing ? params_.deceleration : params_.acceleration) * kStep;
+    return to > from ? std::min(to, from + change) : std::max(to, from - change);
+}
+
+void Axis::Step() {
+    if (profile_ != Profile::Idle) {
+        const double v0 = velocity_;
+        double v1 = 0.0;
+        double next = command_;
+        if (profile_ == Profile::Point) {
+            // Aim at the fastest speed from which the axis can still stop at the target.
+            const double remaining = target_ - command_;
+            const double reachable = std::sqrt(2.0 * params_.deceleration * std::fabs(remaining));
+            const double aim = std::copysign(std::min(moveSpeed_, reachable), remaining);
+            v1 = Ramp(v0, aim);
+            next = command_ + (v0 + v1) / 2.0 * kStep;
+            if (remaining == 0.0 || (target_ - next) * remaining <= 0.0) {
+                next = target_;
+                v1 = 0.0;
+                profile_ = Profile::Idle;
+            }
+        } else {
+            const double aim = profile_ == Profile::Jog ? jogVelocity_ : 0.0;
+            v1 = Ramp(v0, aim);
+            next = command_ + (v0 + v1) / 2.0 * kStep;
+            if (v1 == 0.0 && aim == 0.0) profile_ = Profile::Idle;
+        }
+        // Soft limits stop the axis where it meets them; moving back inside is allowed.
+        if (next > params_.softLimitHigh && next > command_) {
+            next = std::max(command_, params_.softLimitHigh);
+            v1 = 0.0;
+            profile_ = Profile::Idle;
+        } else if (next < params_.softLimitLow && next < command_) {
+            next = std::min(command_, params_.softLimitLow);
+            v1 = 0.0;
+            profile_ = Profile::Idle;
+        }
+        command_ = next;
+        velocity_ = v1;
+    }
+
+    if (!frozen_) {
+        actual_ += (command_ - actual_) * lagFactor_;
+        // The lag only approaches the command; close the last rounding gap so the axis goes quiet.
+        if (std::fabs(command_ - actual_) <= 1e-9 * std::max(1.0, std::fabs(command_)))
+            actual_ = command_;
+    }
+
+    if (enabled_ && params_.followingErrorLimit > 0.0 &&
+        std::fabs(FollowingError()) > params_.followingErrorLimit) {
+        faulted_ = true;
+        Disable();
+    }
+}
+
+}  // namespace ketrix

@@ -1,0 +1,18 @@
+// A table that forwards every operation to another table and writes one line per call:
+// `KtxSetVelocity(1, 1, 84394.0232) = 0`. Doubles show four decimals, texts are quoted.
+#pragma once
+
+#include <string>
+
+#include "lib/ketrix/ketrix.h"
+
+struct KtxTraceSink {
+    void* context;
+    void (*line)(void* context, const std::string& text);
+    // How a window handed to KtxErrorNotify is named in the trace.
+    std::string (*windowName)(void* context, void* window);
+};
+
+// Returns a table that traces calls into `inner`. Only one traced table exists at a time; a new
+// call replaces the previous inner table and sink.
+const KtxApi* KtxTraced(const KtxApi* inner, const KtxTraceSink& sink);

@@ -1,0 +1,114 @@
+// The readout and lamp controls: window classes drawn through the platform's painting.
+#include <cstring>
+
+#include "lib/plondu/plondu.h"
+#include "lib/plondu/plondu_internal.h"
+#include "platform/messages.h"
+#include "platform/paint.h"
+#include "platform/window.h"
+#include "platform/window_class.h"
+
+namespace {
+
+constexpr COLORREF kReadoutBackground = RGB(16, 24, 16);
+constexpr COLORREF kReadoutDigits = RGB(80, 255, 110);
+constexpr int kLampStateOffset = 0;
+
+void PaintReadout(HWND window) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    RECT rc{};
+    GetClientRect(window, &rc);
+    HBRUSH background = CreateSolidBrush(kReadoutBackground);
+    FillRect(dc, &rc, background);
+    DeleteObject(background);
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    RECT inner{rc.left + 2, rc.top, rc.right - 3, rc.bottom};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kReadoutDigits);
+    DrawTextA(dc, text, -1, &inner, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    EndPaint(window, &ps);
+}
+
+LRESULT ReadoutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SETTEXT: {
+            // The tick rewrites the readout every 55 ms; repaint only when the text changes.
+            char old[64] = {};
+            GetWindowTextA(window, old, sizeof old);
+            const char* text = reinterpret_cast<const char*>(lParam);
+            LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+            if (text == nullptr || std::strcmp(old, text) != 0)
+                InvalidateRect(window, nullptr, FALSE);
+            return result;
+        }
+        case WM_PAINT:
+            PaintReadout(window);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+COLORREF LampColour(LONG state) {
+    switch (state) {
+        case static_cast<LONG>(LED_ON):
+            return RGB(40, 220, 60);
+        case static_cast<LONG>(LED_ALERT):
+            return RGB(235, 40, 30);
+        default:
+            return RGB(70, 70, 70);
+    }
+}
+
+void PaintLamp(HWND window) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    RECT rc{};
+    GetClientRect(window, &rc);
+    HBRUSH face = CreateSolidBrush(LampColour(GetWindowLongA(window, kLampStateOffset)));
+    HGDIOBJ previous = SelectObject(dc, face);
+    Ellipse(dc, rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1);
+    SelectObject(dc, previous);
+    DeleteObject(face);
+    EndPaint(window, &ps);
+}
+
+LRESULT LampProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case BM_SETCHECK: {
+            const LONG state = static_cast<LONG>(wParam);
+            if (GetWindowLongA(window, kLampStateOffset) != state) {
+                SetWindowLongA(window, kLampStateOffset, state);
+                InvalidateRect(window, nullptr, FALSE);
+            }
+            return 0;
+        }
+        case BM_GETCHECK:
+            return GetWindowLongA(window, kLampStateOffset);
+        case WM_PAINT:
+            PaintLamp(window);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+BOOL PlonduRegisterControls() {
+    WNDCLASSA readout{};
+    readout.lpfnWndProc = ReadoutProc;
+    readout.hInstance = GetModuleHandleA(nullptr);
+    readout.lpszClassName = PLONDU_READOUT_CLASS;
+    WNDCLASSA lamp{};
+    lamp.lpfnWndProc = LampProc;
+    lamp.cbWndExtra = 4;
+    lamp.hInstance = GetModuleHandleA(nullptr);
+    lamp.lpszClassName = PLONDU_LED_CLASS;
+    // A second call finds both classes registered already; they still exist, which is what counts.
+    RegisterClassA(&readout);
+    RegisterClassA(&lamp);
+    return TRUE;
+}

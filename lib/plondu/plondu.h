@@ -1,0 +1,34 @@
+// The dialog and controls library: readout and lamp controls, and dialogs that work on an open
+// controller. A C-style table so that tests can stand in for the dialogs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+inline constexpr const char* PLONDU_READOUT_CLASS = "PLONDU_ReadoutWindowClass";
+inline constexpr const char* PLONDU_LED_CLASS = "PLONDU_LEDWindowClass";
+
+// Lamp states, sent with BM_SETCHECK.
+inline constexpr WPARAM LED_OFF = 0;
+inline constexpr WPARAM LED_ON = 1;
+inline constexpr WPARAM LED_ALERT = 2;
+
+struct PldApi {
+    BOOL (*Init)();                                                                 // 6
+    std::int32_t (*AboutBox)(HWND owner, const char* name, std::int32_t reserved);  // 1
+    std::int32_t (*AxisSetupDialog)(HWND owner, std::int16_t handle, std::int16_t axis,
+                                    std::int32_t reserved1, std::int32_t reserved2);  // 2
+    std::int32_t (*ControllerInfoDialog)(HWND owner, std::int16_t handle, std::int32_t reserved1,
+                                         std::int32_t reserved2);  // 4
+    std::int16_t (*InitAllAxes)(std::int16_t handle, std::int32_t, std::int32_t,
+                                std::int32_t);  // 9
+    std::int16_t (*SaveAllAxes)(std::int16_t handle, std::int32_t, std::int32_t,
+                                std::int32_t);  // 11
+    std::int16_t (*SelectController)(HWND owner, std::int16_t current, std::int32_t,
+                                     std::int32_t);  // 14
+};
+
+// The library itself: its controls drawn through the platform, its dialogs run from its own
+// templates.
+const PldApi* PlonduLibrary();

@@ -1,0 +1,68 @@
+#include "motion/jogging.h"
+
+#include <cmath>
+
+#include "motion/motion_library.h"
+
+double JoystickOffset(std::uint16_t reading, const AxisSettings& record) {
+    std::int32_t offset = static_cast<std::int32_t>(reading) - record.zero;
+    const std::int32_t deadBand = record.deadBand;
+    if (-deadBand < offset && offset < deadBand) {
+        offset = 0;
+    } else if (offset >= 0) {
+        offset -= deadBand;
+    } else {
+        offset += deadBand;
+    }
+    // Negating the whole number keeps a centred, flipped stick at +0.0.
+    if (record.flip != 0) offset = -offset;
+    return static_cast<double>(offset);
+}
+
+namespace {
+
+double Scale(const AxisSettings& record, SpeedChoice choice) {
+    const double speed = choice == SpeedChoice::Fast ? record.fastSpeed : record.slowSpeed;
+    const std::int32_t divisor = record.range - static_cast<std::int32_t>(record.deadBand);
+    if (divisor == 0) return 0.0;
+    const double scale = speed / static_cast<double>(divisor);
+    return std::isfinite(scale) ? scale : 0.0;
+}
+
+}  // namespace
+
+void SetScales(SpeedChoice choice) {
+    gState.xScale = Scale(gState.xAxis, choice);
+    gState.yScale = Scale(gState.yAxis, choice);
+}
+
+void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
+             std::uint16_t reading) {
+    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) == 0) return;
+    if (gState.running != 0) return;
+    double v = JoystickOffset(reading, record) * scale;
+    // Never hand the controller an endless or undefined speed: such a command means rest.
+    if (!std::isfinite(v)) v = 0.0;
+    const std::int16_t direction = v >= 0.0 ? DIR_FORWARD : DIR_REVERSE;
+    KtxSetDirection(gState.hController, record.axis, direction);
+    KtxSetVelocity(gState.hController, record.axis, std::fabs(v));
+    KtxGo(gState.hController, record.axis);
+}
+
+void AxisOn(const AxisSettings& record) {
+    KtxEnableAxis(gState.hController, record.axis, 1);
+}
+
+void AxisOff(const AxisSettings& record) {
+    KtxHaltAxis(gState.hController, record.axis);
+    KtxEnableAxis(gState.hController, record.axis, 0);
+}
+
+void AxisZero(const AxisSettings& record) {
+    const std::uint32_t status = KtxGetStatus(gState.hController, record.axis);
+    KtxEnableAxis(gState.hController, record.axis, 0);
+    KtxSetPosition(gState.hController, record.axis, 0.0);
+    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) != 0) {
+        KtxEnableAxis(gState.hController, record.axis, 1);
+    }
+}

@@ -1,0 +1,49 @@
+#include "motion/library_binding.h"
+
+#include "lib/ketrix/simulator.h"
+#include "motion/dialog_library.h"
+#include "motion/motion_library.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+namespace motion_detail {
+const KtxApi* gKtx = nullptr;
+const PldApi* gPld = nullptr;
+}  // namespace motion_detail
+
+void BindMotionLibrary(const KtxApi* api) {
+    motion_detail::gKtx = api;
+}
+const KtxApi* BoundMotionLibrary() {
+    return motion_detail::gKtx;
+}
+void BindDialogLibrary(const PldApi* api) {
+    motion_detail::gPld = api;
+}
+const PldApi* BoundDialogLibrary() {
+    return motion_detail::gPld;
+}
+
+namespace {
+
+std::uint32_t HostMilliseconds(void*) {
+    return GetTickCount();
+}
+
+void HostPost(void*, void* window, std::uint32_t message, std::uint32_t wParam,
+              std::intptr_t lParam) {
+    PostMessageA(static_cast<HWND>(window), message, wParam, lParam);
+}
+
+void HostDelay(void*, std::uint32_t milliseconds) {
+    Sleep(milliseconds);
+}
+
+const KtxHost kPlatformHost{nullptr, HostMilliseconds, HostPost, HostDelay};
+
+}  // namespace
+
+void BindEmbeddedLibraries() {
+    BindMotionLibrary(KetrixSimulator(&kPlatformHost));
+    BindDialogLibrary(PlonduLibrary());
+}

@@ -1,0 +1,111 @@
+// The headless backend's own controls, for tests and the scenario runner: a driven clock, a
+// scripted joystick, a driver that answers modal loops, and a trace of every platform call.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/joystick.h"
+#include "platform/types.h"
+
+namespace headless {
+
+// Everything back to the start: no windows, classes, timers or posted messages; clock at 0;
+// a plugged-in joystick at the centre; no driver; no trace.
+void Reset();
+
+// ---- Trace: one line per platform call, `Name(args) = result`.
+void SetTrace(std::function<void(const std::string&)> sink);
+void Trace(const std::string& line);
+bool Tracing();
+// While one exists, platform calls are not traced (a library's own inner calls).
+class QuietScope {
+  public:
+    QuietScope();
+    ~QuietScope();
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+};
+// C escapes in double quotes; NULL for a null pointer.
+std::string Quote(const char* text);
+std::string WindowName(HWND window);
+
+// ---- Modal loops are run by a driver: the test or the script decides what happens inside.
+class Driver {
+  public:
+    virtual ~Driver() = default;
+    // A dialog's modal loop (the main window's included). Deliver events until the dialog has
+    // ended (DialogEnded) or there is nothing more to do, then return.
+    virtual void RunDialog(HWND dialog, const char* templateName) = 0;
+    // A message box is open: deliver events if wanted, then return the answer.
+    virtual int AnswerMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
+};
+void SetDriver(Driver* driver);
+bool DialogEnded(HWND dialog);
+
+// ---- Events, delivered as the message loop would. Each writes an `event` line to the trace.
+LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Delivers queued posted messages in order until none is left.
+void DispatchPosted();
+std::size_t PostedCount();
+
+// Operator actions on a dialog's controls.
+void ClickControl(HWND dialog, int id);                       // WM_COMMAND, BN_CLICKED
+void TypeText(HWND dialog, int id, const std::string& text);  // text set, then EN_CHANGE
+void SelectListItem(HWND dialog, int id, int index);          // CB_SETCURSEL
+void ChooseMenuItem(HWND window, UINT id);                    // WM_COMMAND, lParam 0
+void PressEscape(HWND dialog);                                // WM_COMMAND IDCANCEL, lParam 0
+void PressEnter(HWND dialog);                                 // default button, or IDOK
+void CloseBox(HWND dialog);                                   // WM_CLOSE; IDCANCEL if unhandled
+// Delivers WM_PAINT to every window with a pending repaint.
+void PaintPending();
+
+// ---- The clock and timers.
+DWORD Now();
+void SetNow(DWORD milliseconds);
+// Moves the clock on, delivering every timer that falls due on the way, in time order.
+void Advance(DWORD milliseconds);
+// Delivers WM_TIMER now to every running timer, in the order they were started.
+void FireTimers();
+// The next `count` SetTimer calls fail.
+void FailSetTimer(int count);
+bool TimerRunning(HWND window, UINT_PTR id);
+
+// ---- The joystick service.
+struct JoystickSetup {
+    UINT deviceCount = 16;    // dozGetNumDevs
+    UINT unpluggedReads = 0;  // dozGetPos answers JOYERR_UNPLUGGED this many times first
+    UINT readError = 0;       // then this result (0: success)
+    UINT capsResult = 0;
+    UINT captureResult = 0;  // dozSetCapture's result; nonzero: no capture
+    UINT xMin = 0, xMax = 65535, yMin = 0, yMax = 65535;
+};
+JoystickSetup& Joystick();
+// The stick moves: a captured window gets MM_DOZ1MOVE when the position changed.
+void MoveStick(UINT x, UINT y);
+// Buttons go down or up (DOZ_BUTTON1, DOZ_BUTTON2): one button event with the change bits.
+void PressButtons(UINT buttons);
+void ReleaseButtons(UINT buttons);
+JOYINFO StickState();
+HWND CaptureWindow();
+
+// ---- Looking at windows.
+HWND FindDialog(const char* templateName);  // the newest live dialog from that template
+bool IsAlive(HWND window);
+std::string ClassOf(HWND window);
+std::string TextOf(HWND window);
+bool EnabledOf(HWND window);
+UINT CheckOf(HWND window);  // check box or lamp state
+std::vector<std::string> ListItemsOf(HWND window);
+int ListSelectionOf(HWND window);
+std::vector<HWND> ChildrenOf(HWND window);
+int IdOf(HWND window);
+RECT RectOf(HWND window);  // relative to the parent's client area; the screen for top windows
+bool PaintRequested(HWND window);
+// Check mark of a menu item of the window's menu; -1 when there is no such item.
+int MenuCheckOf(HWND window, UINT id);
+// Marks a window minimised or restored (for IsIconic).
+void SetIconic(HWND window, bool iconic);
+
+}  // namespace headless

@@ -1,0 +1,106 @@
+// The headless backend's in-memory world, shared by its files.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/types.h"
+#include "platform/window_class.h"
+
+namespace headless::detail {
+
+struct MenuItem {
+    UINT id;
+    std::string text;
+    bool checked;
+};
+
+struct Window {
+    std::uintptr_t handle = 0;
+    std::string name;  // as the trace shows it: "MainDialog", "MainDialog:113"
+    std::string className;
+    std::string templateName;
+    DWORD style = 0;
+    int id = 0;
+    std::string text;
+    bool enabled = true;
+    bool alive = true;
+    Window* parent = nullptr;
+    std::vector<Window*> children;
+    DLGPROC dialogProc = nullptr;  // dialogs
+    WNDPROC classProc = nullptr;   // windows of registered classes
+    UINT check = 0;
+    std::vector<std::string> items;
+    int selection = -1;
+    std::vector<LONG> extra;
+    RECT rect{};
+    bool iconic = false;
+    bool hasMenu = false;
+    std::vector<MenuItem> menu;
+    bool isDialog = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    bool paintPending = false;
+};
+
+struct Timer {
+    Window* window;
+    UINT_PTR id;
+    UINT period;
+    DWORD due;
+    std::uint64_t order;
+};
+
+struct Posted {
+    Window* window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct RegisteredClass {
+    WNDCLASSA record;
+    std::string name;
+};
+
+struct State {
+    std::vector<std::unique_ptr<Window>> windows;
+    std::map<std::string, RegisteredClass> classes;  // by upper-case name
+    std::vector<Timer> timers;
+    std::uint64_t timerOrder = 0;
+    int failSetTimer = 0;
+    std::deque<Posted> posted;
+    DWORD now = 0;
+    JoystickSetup joystick;
+    JOYINFO stick{32767, 32767, 0, 0};
+    Window* capture = nullptr;
+    Driver* driver = nullptr;
+    std::function<void(const std::string&)> trace;
+    int quiet = 0;
+};
+
+State& S();
+Window* Find(HWND window);
+Window* FindMenuOwner(HMENU menu);
+HWND H(const Window* window);
+HMENU MenuHandle(const Window* window);
+Window* NewWindow(const std::string& className, Window* parent);
+Window* Child(Window* dialog, int id);
+// Delivers to the window's procedure (dialog, registered class or standard control), untraced.
+LRESULT Dispatch(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
+void DestroyTree(Window* window);
+
+// Trace helpers: one line per call when tracing and not quiet.
+bool On();
+void Line(const std::string& text);
+std::string Arg(HWND window);
+std::string Arg(const char* text);
+std::string Hex(std::uint64_t value);
+std::string MessageName(UINT message);
+
+}  // namespace headless::detail

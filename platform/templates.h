@@ -1,0 +1,43 @@
+// Window and menu templates: plain data shared by both backends.
+#pragma once
+
+#include <span>
+
+#include "platform/types.h"
+
+struct DialogItemTemplate {
+    int id;                 // -1 for controls that have none
+    const char* className;  // "BUTTON", "STATIC", "EDIT", "COMBOBOX" or a registered class
+    DWORD style;
+    short x, y, width, height;  // dialog units
+    const char* text;           // nullptr: no text
+};
+
+struct DialogTemplate {
+    const char* name;
+    DWORD style;
+    short x, y, width, height;  // dialog units
+    const char* menu;           // menu template name or nullptr
+    const char* caption;
+    const char* fontName;
+    int fontPoints;
+    std::span<const DialogItemTemplate> items;
+};
+
+struct MenuItemTemplate {
+    int level;         // 0: a drop-down on the bar; 1: an item of the last drop-down
+    const char* text;  // nullptr: a separator
+    UINT id;
+};
+
+struct MenuTemplate {
+    const char* name;
+    std::span<const MenuItemTemplate> items;
+};
+
+// Finds a template by name among the program's and the libraries' resources; nullptr if none.
+const DialogTemplate* FindDialogTemplate(const char* name);
+const MenuTemplate* FindMenuTemplate(const char* name);
+
+// Libraries add their own templates once, before their dialogs are first run.
+void AddDialogTemplates(std::span<const DialogTemplate* const> templates);
