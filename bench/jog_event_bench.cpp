@@ -1,1 +1,50 @@
-// placeholder
+// One joystick move with both axes on: from the main window procedure to the library calls it
+// makes (two status decodes, then direction, velocity and go per axis). The capture period is
+// 55 ms; the event must cost far less (target: under 20 us).
+#include <benchmark/benchmark.h>
+
+#include "app/main_dialog.h"
+#include "app/program_state.h"
+#include "lib/ketrix/recording_fake.h"
+#include "motion/jogging.h"
+#include "motion/motion_library.h"
+#include "platform/headless/headless.h"
+#include "platform/messages.h"
+
+namespace {
+
+void BM_JoystickMoveBothAxesOn(benchmark::State& state) {
+    ResetProgramState();
+    headless::Reset();
+    KtxRecordingFake& fake = KtxRecordingFake::Instance();
+    fake.Reset();
+    fake.SetRecording(false);
+    BindMotionLibrary(fake.Table());
+    gState.hController = 1;
+    for (AxisSettings* a : {&gState.xAxis, &gState.yAxis}) {
+        a->deadBand = 2048;
+        a->fastSpeed = 500000.0;
+        a->slowSpeed = 25000.0;
+        a->zero = 32767;
+        a->range = 32767;
+    }
+    gState.xAxis.axis = 1;
+    gState.yAxis.axis = 2;
+    fake.SetCondition(1, COND_ENABLED, true);
+    fake.SetCondition(2, COND_ENABLED, true);
+    gState.xStatus = fake.StatusWord(1);
+    gState.yStatus = fake.StatusWord(2);
+    SetScales(SpeedChoice::Fast);
+    WORD x = 40000;
+    for (auto _ : state) {
+        x = static_cast<WORD>(x ^ 1);  // the service reports only changed positions
+        benchmark::DoNotOptimize(
+            MainDlgProc(nullptr, MM_DOZ1MOVE, 0, static_cast<LPARAM>(MAKELONG(x, 20000))));
+    }
+    fake.SetRecording(true);
+}
+BENCHMARK(BM_JoystickMoveBothAxesOn);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -5,8 +5,10 @@
 #include "motion/motion_library.h"
 
 double JoystickOffset(std::uint16_t reading, const AxisSettings& record) {
-    std::int32_t offset = static_cast<std::int32_t>(reading) - record.zero;
-    const std::int32_t deadBand = record.deadBand;
+    // Wide enough that a zero near either end of the 32-bit range cannot wrap the offset round to
+    // the opposite direction.
+    std::int64_t offset = std::int64_t{reading} - record.zero;
+    const std::int64_t deadBand = record.deadBand;
     if (-deadBand < offset && offset < deadBand) {
         offset = 0;
     } else if (offset >= 0) {

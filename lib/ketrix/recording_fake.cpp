@@ -156,6 +156,7 @@ void KtxRecordingFake::Reset() {
     errorTexts_.clear();
     results_.clear();
     calls_.clear();
+    recording_ = true;
 }
 
 void KtxRecordingFake::SetOpenResult(std::int16_t controller, std::int16_t result) {
@@ -193,7 +194,7 @@ std::uint32_t KtxRecordingFake::StatusWord(std::int16_t axis) const {
 }
 
 void KtxRecordingFake::Record(const char* operation, std::vector<double> args) {
-    calls_.push_back({operation, std::move(args)});
+    if (recording_) calls_.push_back({operation, std::move(args)});
 }
 std::int16_t KtxRecordingFake::ResultOf(const char* operation, std::int16_t fallback) const {
     auto it = results_.find(operation);

@@ -38,6 +38,8 @@ class KtxRecordingFake {
     };
     const std::vector<Call>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
+    // Benchmarks measure the caller, not the log: with recording off no call is kept.
+    void SetRecording(bool on) { recording_ = on; }
 
     // Used by the table's entry points.
     void Record(const char* operation, std::vector<double> args);
@@ -58,4 +60,5 @@ class KtxRecordingFake {
     std::map<std::int16_t, std::string> errorTexts_;
     std::map<std::string, std::int16_t> results_;
     std::vector<Call> calls_;
+    bool recording_ = true;
 };

@@ -1,1 +1,150 @@
-// placeholder
+#include "motion/jogging.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+struct OffsetCase {
+    std::uint16_t reading;
+    std::int32_t zero;
+    std::int16_t deadBand;
+    std::int32_t flip;
+    double expected;
+};
+
+class JoystickOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(JoystickOffsetTest, MapsReadingBeyondTheDeadBand) {
+    const OffsetCase& c = GetParam();
+    AxisSettings record{};
+    record.zero = c.zero;
+    record.deadBand = c.deadBand;
+    record.flip = c.flip;
+    const double offset = JoystickOffset(c.reading, record);
+    EXPECT_EQ(offset, c.expected);
+    // A centred stick is +0.0 even when flipped: the whole number is negated, not the double.
+    if (c.expected == 0.0) {
+        EXPECT_FALSE(std::signbit(offset));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoystickOffsetTest,
+    ::testing::Values(
+        OffsetCase{65535, 32767, 2048, 0, 30720.0},  // worked example
+        OffsetCase{40000, 32767, 2048, 0, 5185.0},
+        OffsetCase{34815, 32767, 2048, 0, 0.0},  // exactly the zone's edge
+        OffsetCase{34816, 32767, 2048, 0, 1.0},  // one unit beyond
+        OffsetCase{30719, 32767, 2048, 0, 0.0},  // the lower edge
+        OffsetCase{30718, 32767, 2048, 0, -1.0}, OffsetCase{0, 32767, 2048, 0, -30719.0},
+        OffsetCase{32767, 32767, 2048, 1, 0.0},    // centred and flipped
+        OffsetCase{0, 32767, 2048, 1, 30719.0},    // flipped Y at its lowest
+        OffsetCase{32767, 32767, -100, 0, 100.0},  // negative band: no centre zone
+        OffsetCase{32767, 32767, -100, 1, -100.0}, OffsetCase{32667, 32767, -100, 0, -200.0},
+        // A zero at the far end of its range must not wrap the offset's sign.
+        OffsetCase{65535, std::numeric_limits<std::int32_t>::min(), 0, 0, 2147549183.0},
+        OffsetCase{0, std::numeric_limits<std::int32_t>::max(), 0, 1, 2147483647.0}));
+
+class SetScalesTest : public ProgramFixture {};
+
+TEST_F(SetScalesTest, FastAndSlowSpeedsOverRangeBeyondTheDeadBand) {
+    JogReady();
+    SetScales(SpeedChoice::Fast);
+    EXPECT_DOUBLE_EQ(gState.xScale, 500000.0 / 30719.0);
+    EXPECT_DOUBLE_EQ(gState.yScale, 500000.0 / 30719.0);
+    SetScales(SpeedChoice::Slow);
+    EXPECT_DOUBLE_EQ(gState.xScale, 25000.0 / 30719.0);
+    EXPECT_DOUBLE_EQ(gState.yScale, 25000.0 / 30719.0);
+}
+
+TEST_F(SetScalesTest, RangeBelowDeadBandReversesAndEqualRangeGivesNoSpeed) {
+    JogReady();
+    gState.xAxis.range = 1000;  // D = -1048: the stick's direction is reversed
+    gState.yAxis.range = 2048;  // D = 0: nothing to scale by
+    SetScales(SpeedChoice::Fast);
+    EXPECT_DOUBLE_EQ(gState.xScale, 500000.0 / -1048.0);
+    EXPECT_EQ(gState.yScale, 0.0);
+}
+
+TEST_F(SetScalesTest, SpeedsThatAreNotNumbersGiveNoSpeed) {
+    JogReady();
+    gState.xAxis.fastSpeed = std::numeric_limits<double>::quiet_NaN();
+    gState.yAxis.fastSpeed = std::numeric_limits<double>::infinity();
+    SetScales(SpeedChoice::Fast);
+    EXPECT_EQ(gState.xScale, 0.0);
+    EXPECT_EQ(gState.yScale, 0.0);
+}
+
+class JogAxisTest : public ProgramFixture {};
+
+TEST_F(JogAxisTest, SendsDirectionVelocityAndGoForAnAxisThatIsOn) {
+    JogReady();
+    SetScales(SpeedChoice::Fast);
+    fake().ClearCalls();
+    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
+    ASSERT_EQ(CallNames(), (std::vector<std::string>{"KtxDecodeStatus", "KtxSetDirection",
+                                                     "KtxSetVelocity", "KtxGo"}));
+    const auto& calls = fake().Calls();
+    EXPECT_EQ(calls[0].args, (std::vector<double>{1, double(gState.xStatus), COND_ENABLED}));
+    EXPECT_EQ(calls[1].args, (std::vector<double>{1, 1, DIR_REVERSE}));
+    EXPECT_DOUBLE_EQ(calls[2].args[2], 500000.0);
+    EXPECT_EQ(calls[3].args, (std::vector<double>{1, 1}));
+}
+
+TEST_F(JogAxisTest, AxisOffOrPlaybackRunningSendsOnlyTheStatusQuery) {
+    JogReady();
+    SetScales(SpeedChoice::Fast);
+    fake().ClearCalls();
+    JogAxis(gState.xAxis, gState.xScale, 0u, 65535);  // off at the last tick
+    EXPECT_EQ(CallNames(), std::vector<std::string>{"KtxDecodeStatus"});
+    fake().ClearCalls();
+    gState.running = 1;
+    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 65535);
+    EXPECT_EQ(CallNames(), std::vector<std::string>{"KtxDecodeStatus"});
+}
+
+TEST_F(JogAxisTest, AnEndlessSpeedCommandsRest) {
+    JogReady();
+    fake().ClearCalls();
+    JogAxis(gState.xAxis, std::numeric_limits<double>::max(), gState.xStatus, 65535);
+    ASSERT_EQ(fake().Calls().size(), 4u);
+    EXPECT_EQ(fake().Calls()[1].args[2], DIR_FORWARD);
+    EXPECT_EQ(fake().Calls()[2].args[2], 0.0);
+}
+
+class AxisButtonsTest : public ProgramFixture {};
+
+TEST_F(AxisButtonsTest, OnAndOff) {
+    JogReady();
+    gState.xAxis.axis = 3;
+    fake().ClearCalls();
+    AxisOn(gState.xAxis);
+    AxisOff(gState.xAxis);
+    ASSERT_EQ(CallNames(),
+              (std::vector<std::string>{"KtxEnableAxis", "KtxHaltAxis", "KtxEnableAxis"}));
+    EXPECT_EQ(fake().Calls()[0].args, (std::vector<double>{1, 3, 1}));
+    EXPECT_EQ(fake().Calls()[1].args, (std::vector<double>{1, 3}));
+    EXPECT_EQ(fake().Calls()[2].args, (std::vector<double>{1, 3, 0}));
+}
+
+TEST_F(AxisButtonsTest, ZeroKeepsAnAxisOnWhenItWasOnAndOffWhenItWasOff) {
+    JogReady();
+    fake().ClearCalls();
+    AxisZero(gState.xAxis);  // axis 1 is on
+    EXPECT_EQ(CallNames(),
+              (std::vector<std::string>{"KtxGetStatus", "KtxEnableAxis", "KtxSetPosition",
+                                        "KtxDecodeStatus", "KtxEnableAxis"}));
+    EXPECT_EQ(fake().Calls()[2].args, (std::vector<double>{1, 1, 0.0}));
+    EXPECT_EQ(fake().Calls()[4].args, (std::vector<double>{1, 1, 1}));
+
+    fake().SetCondition(1, COND_ENABLED, false);
+    fake().ClearCalls();
+    AxisZero(gState.xAxis);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"KtxGetStatus", "KtxEnableAxis",
+                                                     "KtxSetPosition", "KtxDecodeStatus"}));
+}
+
+}  // namespace

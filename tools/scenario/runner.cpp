@@ -420,7 +420,10 @@ class Runner final : public headless::Driver {
         try {
             Execute(l);
         } catch (const ScriptError& e) {
-            throw ScriptError(script_.path + ":" + std::to_string(l.number) + ": " + e.what());
+            // A line run inside a modal loop that this line opened has named itself already.
+            const std::string what = e.what();
+            if (what.rfind(script_.path + ":", 0) == 0) throw;
+            throw ScriptError(script_.path + ":" + std::to_string(l.number) + ": " + what);
         }
     }
 
