@@ -108,4 +108,17 @@ int MenuCheckOf(HWND window, UINT id);
 // Marks a window minimised or restored (for IsIconic).
 void SetIconic(HWND window, bool iconic);
 
+// ---- Files and the shell.
+// The program file's path, as GetModuleFileNameA reports it (default "/opt/doz/doz").
+void SetModulePath(const std::string& path);
+std::string ModulePath();
+// Profile files live in memory: set a file's text, read it back (nothing when it does not exist).
+void SetFileText(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
+std::string FileText(const std::string& path);
+// Writes to a read-only file fail and leave it as it was.
+void SetReadOnly(const std::string& path, bool readOnly);
+// What ShellExecuteA answers (default 42, success).
+void SetShellResult(INT_PTR result);
+
 }  // namespace headless

@@ -158,6 +158,10 @@ void Reset() {
     st.driver = nullptr;
     st.trace = nullptr;
     st.quiet = 0;
+    st.modulePath = "/opt/doz/doz";
+    st.files.clear();
+    st.readOnly.clear();
+    st.shellResult = 42;
 }
 
 void SetTrace(std::function<void(const std::string&)> sink) {

@@ -82,6 +82,10 @@ struct State {
     Driver* driver = nullptr;
     std::function<void(const std::string&)> trace;
     int quiet = 0;
+    std::string modulePath = "/opt/doz/doz";
+    std::map<std::string, std::string> files;
+    std::map<std::string, bool> readOnly;
+    INT_PTR shellResult = 42;
 };
 
 State& S();

@@ -447,6 +447,21 @@ class Runner final : public headless::Driver {
             JoystickSetup(l);
         } else if (cmd == "answer") {
             Answer(l);
+        } else if (cmd == "program-folder") {
+            Need(l, 2, "program-folder \"/path\"");
+            folder_ = w[1];
+            headless::SetModulePath(folder_ + "/doz");
+        } else if (cmd == "settings") {
+            if (w.size() == 2 && w[1] == "read-only") {
+                headless::SetReadOnly(SettingsPath(), true);
+            } else {
+                Need(l, 2, "settings \"text\" | settings read-only");
+                headless::SetFileText(SettingsPath(), w[1]);
+            }
+        } else if (cmd == "shell") {
+            Need(l, 3, "shell result N");
+            if (w[1] != "result") throw ScriptError("usage: shell result N");
+            headless::SetShellResult(static_cast<INT_PTR>(Number(w[2])));
         } else if (cmd == "timer") {
             Need(l, 3, "timer fail N");
             if (w[1] != "fail") throw ScriptError("usage: timer fail N");
@@ -699,12 +714,29 @@ class Runner final : public headless::Driver {
                 if (check >= 0)
                     headless::Trace("menu " + name + (check ? " checked" : " unchecked"));
             }
+        } else if (what == "settings") {
+            if (!headless::FileExists(SettingsPath())) {
+                headless::Trace("settings: no file");
+                return;
+            }
+            const std::string text = headless::FileText(SettingsPath());
+            std::size_t start = 0;
+            while (start < text.size()) {
+                const auto end = text.find('\n', start);
+                headless::Trace("settings: " + text.substr(start, end - start));
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
         } else {
-            throw ScriptError("usage: dump state|controls|menu");
+            throw ScriptError(
+                "usage: dump state [FIELD...] | dump controls | dump menu | dump settings");
         }
     }
 
+    std::string SettingsPath() const { return folder_ + "/brisko.ini"; }
+
     const Script& script_;
+    std::string folder_ = "/opt/doz";
     std::size_t pc_ = 0;
     const Line* current_ = nullptr;
     HWND main_ = nullptr;

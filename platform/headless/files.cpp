@@ -1,0 +1,108 @@
+// Headless profile files (kept in memory), the program file's path and the shell. Implements
+// profile.h and shell.h.
+#include <cstring>
+
+#include "platform/headless/state.h"
+#include "platform/profile.h"
+#include "platform/profile_text.h"
+#include "platform/shell.h"
+
+using namespace headless::detail;
+
+namespace {
+std::optional<std::string> Value(const char* section, const char* key, const char* path) {
+    if (!section || !key || !path) return std::nullopt;
+    auto file = S().files.find(path);
+    if (file == S().files.end()) return std::nullopt;
+    return profile_text::Find(file->second, section, key);
+}
+}  // namespace
+
+DWORD GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size) {
+    const std::string& path = S().modulePath;
+    DWORD result = 0;
+    if (buffer && size > 0) {
+        const std::size_t n = std::min<std::size_t>(path.size(), size - 1);
+        std::memcpy(buffer, path.data(), n);
+        buffer[n] = '\0';
+        result = path.size() < size ? static_cast<DWORD>(path.size()) : 0;
+    }
+    Line("GetModuleFileNameA(" + std::to_string(size) + ") = " + std::to_string(result) + " " +
+         Arg(buffer && size > 0 ? buffer : ""));
+    return result;
+}
+
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
+                           const char* path) {
+    const auto value = Value(section, key, path);
+    const UINT result = value ? profile_text::ParseInt(*value) : static_cast<UINT>(defaultValue);
+    Line("GetPrivateProfileIntA(" + Arg(section) + ", " + Arg(key) + ", " +
+         std::to_string(defaultValue) + ", " + Arg(path) +
+         ") = " + std::to_string(static_cast<std::int32_t>(result)));
+    return result;
+}
+
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, DWORD size, const char* path) {
+    const auto value = Value(section, key, path);
+    const std::string text = value ? *value : std::string(defaultValue ? defaultValue : "");
+    DWORD n = 0;
+    if (buffer && size > 0) {
+        n = static_cast<DWORD>(std::min<std::size_t>(text.size(), size - 1));
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    Line("GetPrivateProfileStringA(" + Arg(section) + ", " + Arg(key) + ", " + Arg(defaultValue) +
+         ", " + std::to_string(size) + ", " + Arg(path) + ") = " + std::to_string(n) + " " +
+         Arg(buffer && size > 0 ? buffer : ""));
+    return n;
+}
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* path) {
+    BOOL ok = FALSE;
+    if (section && key && value && path && !S().readOnly[path]) {
+        auto& text = S().files[path];
+        text = profile_text::Set(text, section, key, value);
+        ok = TRUE;
+    }
+    Line("WritePrivateProfileStringA(" + Arg(section) + ", " + Arg(key) + ", " + Arg(value) + ", " +
+         Arg(path) + ") = " + std::to_string(ok));
+    return ok;
+}
+
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int show) {
+    const INT_PTR result = S().shellResult;
+    Line("ShellExecuteA(" + Arg(owner) + ", " + Arg(verb) + ", " + Arg(file) + ", " +
+         Arg(parameters) + ", " + Arg(directory) + ", " + std::to_string(show) +
+         ") = " + std::to_string(result));
+    return reinterpret_cast<HINSTANCE>(result);
+}
+
+namespace headless {
+
+void SetModulePath(const std::string& path) {
+    S().modulePath = path;
+}
+std::string ModulePath() {
+    return S().modulePath;
+}
+void SetFileText(const std::string& path, const std::string& text) {
+    S().files[path] = text;
+}
+bool FileExists(const std::string& path) {
+    return S().files.contains(path);
+}
+std::string FileText(const std::string& path) {
+    auto it = S().files.find(path);
+    return it == S().files.end() ? std::string() : it->second;
+}
+void SetReadOnly(const std::string& path, bool readOnly) {
+    S().readOnly[path] = readOnly;
+}
+void SetShellResult(INT_PTR result) {
+    S().shellResult = result;
+}
+
+}  // namespace headless

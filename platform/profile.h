@@ -1,0 +1,28 @@
+// Profile (INI) files and the program file's own path.
+#pragma once
+
+#include "platform/types.h"
+
+// Full path of the running program file; returns its length, or 0 when it does not fit in
+// `size` characters with its terminator (the buffer then holds a cut, terminated path).
+DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size);
+
+// Section and key names match without regard to case; blanks around names and values do not
+// count, and a value in matching double quotes loses them. Lines starting with ';' are comments.
+
+// The key's value read as a decimal integer: blanks, an optional sign, then digits; whatever
+// follows is ignored. Values beyond the 32-bit range are held at its ends; a value with no digits
+// reads as 0. A missing file, section or key gives `defaultValue`.
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
+                           const char* path);
+
+// Copies the key's value (or `defaultValue` when the file, section or key is missing) into
+// `buffer`, cut to size - 1 characters; returns the number of characters copied.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, DWORD size, const char* path);
+
+// Sets one key and leaves every other line as it was: an existing key keeps its place, a new key
+// goes at the end of its section, a new section at the end of the file, a missing file is
+// created. The file is replaced whole or not at all. FALSE when it cannot be written.
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* path);
