@@ -9,13 +9,15 @@ namespace {
 
 constexpr double kStep = 0.001;  // seconds per sub-step
 
-double LagFactor(double lagMs) { return lagMs <= 0.0 ? 1.0 : 1.0 - std::exp(-1.0 / lagMs); }
+double LagFactor(double lagMs) {
+    return lagMs <= 0.0 ? 1.0 : 1.0 - std::exp(-1.0 / lagMs);
+}
 
 }  // namespace
 
 bool ValidParameters(const KtxAxisParameters& p) {
-    const double all[] = {p.maxVelocity,   p.acceleration,  p.deceleration, p.followingErrorLimit,
-                          p.softLimitLow,  p.softLimitHigh, p.servoLagMs,   p.settleWindow};
+    const double all[] = {p.maxVelocity,  p.acceleration,  p.deceleration, p.followingErrorLimit,
+                          p.softLimitLow, p.softLimitHigh, p.servoLagMs,   p.settleWindow};
     for (double v : all) {
         if (!std::isfinite(v)) return false;
     }
@@ -128,9 +130,16 @@ void Axis::Step() {
         double v1 = 0.0;
         double next = command_;
         if (profile_ == Profile::Point) {
-            // Aim at the fastest speed from which the axis can still stop at the target.
+            // Aim at the fastest speed v1 from which the axis still stops at the target: this
+            // step's travel (v0 + v1) / 2 * dt plus the stopping distance v1^2 / 2d must fit in
+            // what remains. Solving that step by step, rather than the continuous sqrt(2 d x),
+            // keeps the discrete profile from arriving late on its braking curve.
             const double remaining = target_ - command_;
-            const double reachable = std::sqrt(2.0 * params_.deceleration * std::fabs(remaining));
+            const double towards = std::copysign(1.0, remaining) * v0;
+            const double half = params_.deceleration * kStep / 2.0;
+            const double room =
+                2.0 * params_.deceleration * (std::fabs(remaining) - towards * kStep / 2.0);
+            const double reachable = room > 0.0 ? std::sqrt(half * half + room) - half : 0.0;
             const double aim = std::copysign(std::min(moveSpeed_, reachable), remaining);
             v1 = Ramp(v0, aim);
             next = command_ + (v0 + v1) / 2.0 * kStep;

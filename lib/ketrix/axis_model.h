@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kStatusPointMode = 1u << 7;
 bool ValidParameters(const KtxAxisParameters& p);
 
 class Axis {
-public:
+  public:
     explicit Axis(const KtxAxisParameters& parameters);
 
     // Runs `steps` 1 ms steps; returns early once the axis is quiet, since nothing changes then.
@@ -37,13 +37,13 @@ public:
     void SetProgrammedVelocity(double velocity);
     void SetDirection(std::int16_t direction) { direction_ = direction; }
     void SetMode(std::int16_t mode);
-    void Go();                           // jog: ramp towards direction x programmed velocity
-    void MoveTo(double target);          // point: trapezoidal move at the programmed velocity
-    void Halt();                         // ramp to rest at the deceleration limit
-    void Enable();                       // clears a latched fault
-    void Disable();                      // stops at once and holds the actual position
-    void Abort();                        // stops at once; the enabled state stays
-    void Redefine(double position);      // the actual position becomes `position`
+    void Go();                       // jog: ramp towards direction x programmed velocity
+    void MoveTo(double target);      // point: trapezoidal move at the programmed velocity
+    void Halt();                     // ramp to rest at the deceleration limit
+    void Enable();                   // clears a latched fault
+    void Disable();                  // stops at once and holds the actual position
+    void Abort();                    // stops at once; the enabled state stays
+    void Redefine(double position);  // the actual position becomes `position`
     void ClearFault() { faulted_ = false; }
 
     // Fault injection.
@@ -62,7 +62,7 @@ public:
     std::int16_t Mode() const { return mode_; }
     std::int16_t Direction() const { return direction_; }
 
-private:
+  private:
     enum class Profile { Idle, Jog, Point, Stopping };
 
     void Step();

@@ -11,7 +11,7 @@
 
 namespace ketrix {
 
-struct ControllerSpec {
+struct ControllerSetup {
     std::int16_t number = 0;
     std::string model;
     std::vector<KtxAxisParameters> axes;
@@ -24,16 +24,16 @@ KtxAxisParameters ServoAxisDefaults();
 KtxAxisParameters StepperAxisDefaults();
 
 // Controller 0 (four-axis servo) and controller 1 (two-axis stepper).
-std::vector<ControllerSpec> BuiltInControllers();
+std::vector<ControllerSetup> BuiltInControllers();
 
 // The controllers a file's text declares. Each problem adds a line "source:line: what" to
 // `diagnostics`; a bad line is skipped, and a controller left inconsistent is dropped.
-std::vector<ControllerSpec> ParseControllers(std::string_view text, std::string_view source,
-                                             std::string& diagnostics);
+std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string_view source,
+                                              std::string& diagnostics);
 
 // The built-in controllers with the file's declarations over them (a declared number replaces
 // the built-in one), sorted by number. A missing file is no problem; an unreadable one is.
-std::vector<ControllerSpec> LoadControllers(const std::string& path, std::string& diagnostics);
+std::vector<ControllerSetup> LoadControllers(const std::string& path, std::string& diagnostics);
 
 // $XDG_CONFIG_HOME/doz/<file>, else $HOME/.config/doz/<file>, else <file>.
 std::string UserConfigPath(const char* file);

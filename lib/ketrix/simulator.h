@@ -8,8 +8,10 @@
 extern "C" {
 #endif
 
-/* Creates the simulator afresh (every controller closed, every axis at rest at 0) and returns its
- * table. `host` must outlive every later call. */
+/* Creates the simulator afresh and returns its table: the built-in controllers and those of the
+ * controllers file (simulator_parameters.h), every one closed, every axis switched off at rest at
+ * 0 in point mode, no point taught. Handles of an earlier simulator are no longer open. `host`
+ * must outlive every later call; its clock drives all motion. */
 const KtxApi* KetrixSimulator(const KtxHost* host);
 
 #ifdef __cplusplus

@@ -26,6 +26,9 @@ typedef struct KtxAxisParameters {
     double settleWindow; /* >= 0; |following error| at or below it counts as settled */
 } KtxAxisParameters;
 
+/* Nonzero when every parameter is finite and in the range stated above. */
+int32_t KetrixValidAxisParameters(const KtxAxisParameters* parameters);
+
 /* Fills `parameters` with the axis's parameters; 0 or an error code. */
 int16_t KetrixGetAxisParameters(int16_t handle, int16_t axis, KtxAxisParameters* parameters);
 

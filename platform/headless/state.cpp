@@ -137,6 +137,14 @@ std::string MessageName(UINT message) {
     }
 }
 
+std::string Params(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 0x8000 + 0x4B) {
+        return std::to_string(static_cast<std::int32_t>(wParam)) + ", " +
+               Quote(reinterpret_cast<const char*>(lParam));
+    }
+    return Hex(wParam) + ", " + Hex(static_cast<std::uint64_t>(lParam));
+}
+
 }  // namespace headless::detail
 
 namespace headless {

@@ -106,5 +106,7 @@ std::string Arg(HWND window);
 std::string Arg(const char* text);
 std::string Hex(std::uint64_t value);
 std::string MessageName(UINT message);
+// The two parameters as the trace shows them: the error notification's as code and text.
+std::string Params(UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace headless::detail

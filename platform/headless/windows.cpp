@@ -244,8 +244,8 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
-    Line("PostMessageA(" + Arg(window) + ", " + MessageName(message) + ", " + Str(wParam) + ", " +
-         Str(lParam) + ") = " + Str(w ? 1 : 0));
+    Line("PostMessageA(" + Arg(window) + ", " + MessageName(message) + ", " +
+         Params(message, wParam, lParam) + ") = " + Str(w ? 1 : 0));
     if (!w) return FALSE;
     S().posted.push_back({w, message, wParam, lParam});
     return TRUE;
@@ -515,8 +515,8 @@ namespace headless {
 
 LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
-    Line("event " + WindowName(window) + " " + MessageName(message) + "(" + Hex(wParam) + ", " +
-         Hex(static_cast<std::uint64_t>(lParam)) + ")");
+    Line("event " + WindowName(window) + " " + MessageName(message) + "(" +
+         Params(message, wParam, lParam) + ")");
     if (!w) {
         Line("  (no such window)");
         return 0;
@@ -536,8 +536,8 @@ void DispatchPosted() {
         const Posted p = posted.front();
         posted.pop_front();
         if (!p.window->alive) continue;
-        Line("event " + p.window->name + " " + MessageName(p.message) + "(" + Hex(p.wParam) + ", " +
-             Hex(static_cast<std::uint64_t>(p.lParam)) + ") posted");
+        Line("event " + p.window->name + " " + MessageName(p.message) + "(" +
+             Params(p.message, p.wParam, p.lParam) + ") posted");
         const int quiet = std::exchange(S().quiet, 0);
         const LRESULT result = Dispatch(p.window, p.message, p.wParam, p.lParam);
         Line("end " + MessageName(p.message) + " = " + std::to_string(result));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,15 +23,15 @@ struct PostedMessage {
 };
 
 class DrivenHost {
-public:
+  public:
     DrivenHost() {
         host_.context = this;
         host_.milliseconds = [](void* c) { return static_cast<DrivenHost*>(c)->now; };
         host_.post = [](void* c, void* window, std::uint32_t message, std::uint32_t wParam,
                         std::intptr_t lParam) {
-            static_cast<DrivenHost*>(c)->posted.push_back(
-                {window, message, static_cast<std::int32_t>(wParam),
-                 reinterpret_cast<const char*>(lParam)});
+            static_cast<DrivenHost*>(c)->posted.push_back({window, message,
+                                                           static_cast<std::int32_t>(wParam),
+                                                           reinterpret_cast<const char*>(lParam)});
         };
         host_.delay = [](void* c, std::uint32_t ms) { static_cast<DrivenHost*>(c)->now += ms; };
     }
@@ -42,19 +43,20 @@ public:
     std::uint32_t now = 1000;
     std::vector<PostedMessage> posted;
 
-private:
+  private:
     KtxHost host_{};
 };
 
 class SimulatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 (std::string("ketrix-") + info->test_suite_name() + "-" + info->name());
-        for (char& c : const_cast<std::string&>(folder.native())) {
-            if (c == '/' && false) c = '_';
+        std::string name = "ketrix-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
+                           "-" + info->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';
         }
+        folder = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         KetrixSetConfigurationPath((folder / "controllers.ini").c_str());

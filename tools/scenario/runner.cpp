@@ -1,9 +1,12 @@
 #include "tools/scenario/runner.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -13,7 +16,10 @@
 #include "app/winmain.h"
 #include "lib/ketrix/recording_fake.h"
 #include "lib/ketrix/simulator.h"
+#include "lib/ketrix/simulator_faults.h"
+#include "lib/ketrix/simulator_parameters.h"
 #include "lib/ketrix/traced_api.h"
+#include "lib/plondu/axis_store.h"
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
@@ -324,6 +330,13 @@ class Runner final : public headless::Driver {
         headless::SetTrace([this](const std::string& line) { result_.trace.push_back(line); });
         headless::SetDriver(this);
         KtxRecordingFake::Instance().Reset();
+        // The simulator and the axis store read nothing of the user's own configuration.
+        scratch_ =
+            std::filesystem::temp_directory_path() / ("doz-scenario-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(scratch_);
+        std::filesystem::create_directories(scratch_);
+        KetrixSetConfigurationPath((scratch_ / "controllers.ini").c_str());
+        PlonduSetAxisStorePath((scratch_ / "axes.ini").c_str());
         UseFake();
         gInnerPld = PlonduLibrary();
         BindDialogLibrary(&kTracedPld);
@@ -334,6 +347,10 @@ class Runner final : public headless::Driver {
         }
         headless::SetDriver(nullptr);
         headless::SetTrace(nullptr);
+        KetrixSetConfigurationPath(nullptr);
+        PlonduSetAxisStorePath(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
         return std::move(result_);
     }
 
@@ -443,6 +460,8 @@ class Runner final : public headless::Driver {
             }
         } else if (cmd == "fake") {
             Fake(l);
+        } else if (cmd == "sim") {
+            Simulator(l);
         } else if (cmd == "joystick") {
             JoystickSetup(l);
         } else if (cmd == "answer") {
@@ -486,6 +505,24 @@ class Runner final : public headless::Driver {
             // Stands in for the capture that start-up begins.
             Need(l, 1, "capture");
             dozSetCapture(Main(), JOYSTICKID1, 55, TRUE);
+        } else if (cmd == "open") {
+            // Stands in for start-up's open: the controller, its axes in jog mode, notifications.
+            Need(l, 2, "open CONTROLLER");
+            const std::int16_t h = KtxOpen(static_cast<std::int16_t>(Number(w[1])), 2, "");
+            if (h > 0) {
+                CONFIG_RECORD record{};
+                KtxGetConfiguration(h, &record);
+                for (std::int16_t axis = 1; axis <= AxisCount(record); ++axis) {
+                    KtxSetOperatingMode(h, axis, 0, MODE_JOG);
+                }
+                KtxErrorNotify(Main(), h, -2);
+            }
+            gState.hController = h;
+        } else if (cmd == "poll") {
+            // Stands in for the status tick's reads of both status words.
+            Need(l, 1, "poll");
+            gState.xStatus = KtxGetStatus(gState.hController, gState.xAxis.axis);
+            gState.yStatus = KtxGetStatus(gState.hController, gState.yAxis.axis);
         } else if (cmd == "tick") {
             Need(l, 1, "tick");
             headless::FireTimers();
@@ -594,6 +631,77 @@ class Runner final : public headless::Driver {
         } else {
             throw ScriptError("unknown fake setting '" + what + "'");
         }
+    }
+
+    static KtxOperation Operation(const std::string& name) {
+        static const char* const names[KTX_OP_COUNT] = {"KtxOpen",
+                                                        "KtxClose",
+                                                        "KtxGetConfiguration",
+                                                        "KtxGetPosition",
+                                                        "KtxGetVelocity",
+                                                        "KtxGetFollowingError",
+                                                        "KtxSetVelocity",
+                                                        "KtxSetOperatingMode",
+                                                        "KtxSetDirection",
+                                                        "KtxGo",
+                                                        "KtxGetStatus",
+                                                        "KtxDecodeStatus",
+                                                        "KtxCheckError",
+                                                        "KtxEnableAxis",
+                                                        "KtxHaltAxis",
+                                                        "KtxStop",
+                                                        "KtxSetPosition",
+                                                        "KtxLearnPoint",
+                                                        "KtxMoveToPoint",
+                                                        "KtxReset",
+                                                        "KtxErrorNotify",
+                                                        "KtxErrorText",
+                                                        "KetrixGetAxisParameters",
+                                                        "KetrixSetAxisParameters"};
+        for (int i = 0; i < KTX_OP_COUNT; ++i) {
+            if (name == names[i]) return static_cast<KtxOperation>(i);
+        }
+        throw ScriptError("no such operation '" + name + "'");
+    }
+
+    static bool OnOff(const std::string& word) {
+        if (word != "on" && word != "off")
+            throw ScriptError("expected on or off, not '" + word + "'");
+        return word == "on";
+    }
+
+    // Faults of the simulated controllers, and its controllers file.
+    void Simulator(const Line& l) {
+        const auto& w = l.words;
+        if (w.size() < 2) throw ScriptError("usage: sim WHAT ...");
+        const std::string& what = w[1];
+        auto i16 = [&](std::size_t i) { return static_cast<std::int16_t>(Number(w[i])); };
+        std::int16_t result = 0;
+        if (what == "controllers") {
+            Need(l, 3, "sim controllers \"file text\" (read when 'library simulator' runs)");
+            std::ofstream(scratch_ / "controllers.ini", std::ios::binary | std::ios::trunc) << w[2];
+        } else if (what == "fail") {
+            Need(l, 5, "sim fail OPERATION COUNT CODE");
+            result = KetrixFailNextCalls(Operation(w[2]), static_cast<std::uint32_t>(Number(w[3])),
+                                         i16(4));
+        } else if (what == "freeze") {
+            Need(l, 5, "sim freeze CONTROLLER AXIS on|off");
+            result = KetrixFreezeAxis(i16(2), i16(3), OnOff(w[4]) ? 1 : 0);
+        } else if (what == "ferror-offset") {
+            Need(l, 5, "sim ferror-offset CONTROLLER AXIS VALUE");
+            result = KetrixSetFollowingErrorOffset(i16(2), i16(3), Real(w[4]));
+        } else if (what == "read-delay") {
+            Need(l, 4, "sim read-delay CONTROLLER MS");
+            result = KetrixSetExtraReadDelay(i16(2), static_cast<std::uint32_t>(Number(w[3])));
+        } else if (what == "unresponsive") {
+            Need(l, 4, "sim unresponsive CONTROLLER on|off");
+            result = KetrixSetUnresponsive(i16(2), OnOff(w[3]) ? 1 : 0);
+        } else if (what == "clear") {
+            KetrixClearFaults();
+        } else {
+            throw ScriptError("unknown simulator setting '" + what + "'");
+        }
+        if (result < 0) throw ScriptError("the simulator refused: code " + std::to_string(result));
     }
 
     void JoystickSetup(const Line& l) {
@@ -714,6 +822,20 @@ class Runner final : public headless::Driver {
                 if (check >= 0)
                     headless::Trace("menu " + name + (check ? " checked" : " unchecked"));
             }
+        } else if (what == "axis") {
+            if (fields.size() != 2) throw ScriptError("usage: dump axis CONTROLLER AXIS");
+            KtxAxisSnapshot a{};
+            const std::int16_t r =
+                KetrixAxisSnapshot(static_cast<std::int16_t>(Number(fields[0])),
+                                   static_cast<std::int16_t>(Number(fields[1])), &a);
+            if (r < 0) throw ScriptError("no such simulated axis (code " + std::to_string(r) + ")");
+            headless::Trace("axis " + fields[0] + "." + fields[1] + " position " +
+                            Fixed(a.actualPosition) + " command " + Fixed(a.commandPosition) +
+                            " velocity " + Fixed(a.commandVelocity) + " programmed " +
+                            Fixed(a.programmedVelocity) + " ferror " + Fixed(a.followingError) +
+                            (a.enabled ? " enabled" : " disabled") + (a.faulted ? " faulted" : "") +
+                            (a.moving ? " moving" : " at-rest") + " mode " +
+                            std::to_string(a.mode));
         } else if (what == "settings") {
             if (!headless::FileExists(SettingsPath())) {
                 headless::Trace("settings: no file");
@@ -735,6 +857,7 @@ class Runner final : public headless::Driver {
 
     std::string SettingsPath() const { return folder_ + "/brisko.ini"; }
 
+    std::filesystem::path scratch_;
     const Script& script_;
     std::string folder_ = "/opt/doz";
     std::size_t pc_ = 0;

@@ -1,0 +1,347 @@
+#include "lib/ketrix/controller_config.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "lib/ketrix/axis_model.h"
+
+namespace ketrix {
+
+namespace {
+
+// Beyond this many problems the rest are only counted: a wrong file type should not flood.
+constexpr int kMaxDiagnostics = 20;
+constexpr std::uint32_t kMaxReadDelayMs = 10000;
+
+std::string_view Trim(std::string_view s) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Whole-text numbers only, independent of the process's locale.
+std::optional<double> ParseReal(std::string_view s) {
+    double v = 0.0;
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<long> ParseInteger(std::string_view s) {
+    long v = 0;
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+// The axis parameter keys, shared by controller sections (every axis) and axis sections.
+struct ParameterKey {
+    const char* name;
+    double KtxAxisParameters::*field;
+};
+constexpr ParameterKey kParameterKeys[] = {
+    {"max_velocity", &KtxAxisParameters::maxVelocity},
+    {"acceleration", &KtxAxisParameters::acceleration},
+    {"deceleration", &KtxAxisParameters::deceleration},
+    {"following_error_limit", &KtxAxisParameters::followingErrorLimit},
+    {"soft_limit_low", &KtxAxisParameters::softLimitLow},
+    {"soft_limit_high", &KtxAxisParameters::softLimitHigh},
+    {"servo_lag_ms", &KtxAxisParameters::servoLagMs},
+    {"settle_window", &KtxAxisParameters::settleWindow},
+};
+
+const ParameterKey* FindParameterKey(std::string_view key) {
+    for (const auto& k : kParameterKeys) {
+        if (key == k.name) return &k;
+    }
+    return nullptr;
+}
+
+// What the file says about one controller, before it is checked as a whole.
+struct Declaration {
+    int firstLine = 0;
+    std::optional<std::string> model;
+    std::optional<long> axes;
+    std::optional<long> readDelayMs;
+    std::optional<long> openError;
+    std::vector<std::pair<const ParameterKey*, double>> common;                   // in file order
+    std::map<long, std::vector<std::pair<const ParameterKey*, double>>> perAxis;  // by axis
+    std::map<long, int> axisLines;
+};
+
+class Diagnostics {
+  public:
+    Diagnostics(std::string_view source, std::string& out) : source_(source), out_(out) {}
+    ~Diagnostics() {
+        if (count_ > kMaxDiagnostics)
+            out_ += std::string(source_) + ": " + std::to_string(count_ - kMaxDiagnostics) +
+                    " more problems not shown\n";
+    }
+    Diagnostics(const Diagnostics&) = delete;
+    Diagnostics& operator=(const Diagnostics&) = delete;
+
+    void Report(int line, const std::string& what) {
+        if (++count_ > kMaxDiagnostics) return;
+        out_ += std::string(source_) + ":" + std::to_string(line) + ": " + what + "\n";
+    }
+
+  private:
+    std::string_view source_;
+    std::string& out_;
+    int count_ = 0;
+};
+
+// "[controller N]" or "[controller N axis M]"; returns false for anything else.
+bool ParseSection(std::string_view inner, long& number, std::optional<long>& axis) {
+    std::istringstream words{std::string(inner)};
+    std::string w1, w2, w3, w4, extra;
+    words >> w1 >> w2;
+    if (w1 != "controller") return false;
+    const auto n = ParseInteger(w2);
+    if (!n) return false;
+    number = *n;
+    axis.reset();
+    if (words >> w3) {
+        if (w3 != "axis" || !(words >> w4)) return false;
+        const auto a = ParseInteger(w4);
+        if (!a) return false;
+        axis = *a;
+    }
+    return !(words >> extra);
+}
+
+std::optional<ControllerSetup> Build(long number, const Declaration& d, Diagnostics& diag) {
+    ControllerSetup setup;
+    setup.number = static_cast<std::int16_t>(number);
+    setup.model = d.model.value_or("Simulated controller " + std::to_string(number));
+    setup.readDelayMs = static_cast<std::uint32_t>(d.readDelayMs.value_or(0));
+    setup.openError = static_cast<std::int16_t>(d.openError.value_or(0));
+    KtxAxisParameters common = ServoAxisDefaults();
+    for (const auto& [key, value] : d.common) common.*(key->field) = value;
+    const long axes = d.axes.value_or(4);
+    setup.axes.assign(static_cast<std::size_t>(axes), common);
+    for (const auto& [axis, values] : d.perAxis) {
+        if (axis > axes) {
+            diag.Report(d.axisLines.at(axis), "controller " + std::to_string(number) +
+                                                  " has no axis " + std::to_string(axis) +
+                                                  "; section ignored");
+            continue;
+        }
+        for (const auto& [key, value] : values)
+            setup.axes[static_cast<std::size_t>(axis - 1)].*(key->field) = value;
+    }
+    for (std::size_t i = 0; i < setup.axes.size(); ++i) {
+        if (!ValidParameters(setup.axes[i])) {
+            diag.Report(d.firstLine, "controller " + std::to_string(number) +
+                                         " not installed: " + "axis " + std::to_string(i + 1) +
+                                         " needs velocities and rates above 0, limits and lag at "
+                                         "or above 0, and soft_limit_low below soft_limit_high");
+            return std::nullopt;
+        }
+    }
+    return setup;
+}
+
+}  // namespace
+
+KtxAxisParameters ServoAxisDefaults() {
+    KtxAxisParameters p{};
+    p.maxVelocity = 1000000.0;
+    p.acceleration = 2000000.0;
+    p.deceleration = 2000000.0;
+    p.followingErrorLimit = 5000.0;
+    p.softLimitLow = -1000000.0;
+    p.softLimitHigh = 1000000.0;
+    p.servoLagMs = 2.0;
+    p.settleWindow = 10.0;
+    return p;
+}
+
+KtxAxisParameters StepperAxisDefaults() {
+    KtxAxisParameters p{};
+    p.maxVelocity = 200000.0;
+    p.acceleration = 400000.0;
+    p.deceleration = 400000.0;
+    p.followingErrorLimit = 0.0;  // open loop: no encoder to disagree with the command
+    p.softLimitLow = -500000.0;
+    p.softLimitHigh = 500000.0;
+    p.servoLagMs = 0.0;
+    p.settleWindow = 1.0;
+    return p;
+}
+
+std::vector<ControllerSetup> BuiltInControllers() {
+    ControllerSetup servo;
+    servo.number = 0;
+    servo.model = "Ketrix four-axis servo controller (simulated)";
+    servo.axes.assign(4, ServoAxisDefaults());
+    ControllerSetup stepper;
+    stepper.number = 1;
+    stepper.model = "Ketrix two-axis stepper controller (simulated)";
+    stepper.axes.assign(2, StepperAxisDefaults());
+    return {servo, stepper};
+}
+
+std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string_view source,
+                                              std::string& diagnostics) {
+    Diagnostics diag(source, diagnostics);
+    std::map<long, Declaration> declared;
+    Declaration* current = nullptr;
+    std::optional<long> currentAxis;
+    bool inBadSection = false;
+
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const auto newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        ++lineNumber;
+
+        if (const auto comment = line.find_first_of("#;"); comment != std::string_view::npos)
+            line = line.substr(0, comment);
+        line = Trim(line);
+        if (line.empty()) continue;
+
+        if (line.front() == '[') {
+            long number = 0;
+            std::optional<long> axis;
+            current = nullptr;
+            inBadSection = true;
+            if (line.back() != ']' ||
+                !ParseSection(line.substr(1, line.size() - 2), number, axis)) {
+                diag.Report(lineNumber,
+                            "expected [controller N] or [controller N axis M]; "
+                            "section ignored");
+            } else if (number < 0 || number > INT16_MAX) {
+                diag.Report(lineNumber, "controller number must be 0 to 32767; section ignored");
+            } else if (axis && (*axis < 1 || *axis > KTX_MAX_AXES)) {
+                diag.Report(lineNumber, "axis number must be 1 to " + std::to_string(KTX_MAX_AXES) +
+                                            "; section ignored");
+            } else {
+                auto [it, added] = declared.try_emplace(number);
+                if (added) it->second.firstLine = lineNumber;
+                current = &it->second;
+                currentAxis = axis;
+                if (axis) current->axisLines.try_emplace(*axis, lineNumber);
+                inBadSection = false;
+            }
+            continue;
+        }
+
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            diag.Report(lineNumber, "expected key = value");
+            continue;
+        }
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view value = Trim(line.substr(equals + 1));
+        if (!current) {
+            // Keys of a bad section were covered by its own diagnostic.
+            if (!inBadSection) diag.Report(lineNumber, "key outside a [controller N] section");
+            continue;
+        }
+
+        if (const ParameterKey* pk = FindParameterKey(key)) {
+            const auto v = ParseReal(value);
+            if (!v) {
+                diag.Report(lineNumber,
+                            std::string(key) + ": not a number: '" + std::string(value) + "'");
+            } else if (currentAxis) {
+                current->perAxis[*currentAxis].emplace_back(pk, *v);
+            } else {
+                current->common.emplace_back(pk, *v);
+            }
+            continue;
+        }
+        if (currentAxis) {
+            diag.Report(lineNumber, "unknown axis key '" + std::string(key) + "'");
+            continue;
+        }
+        if (key == "model") {
+            if (value.empty()) {
+                diag.Report(lineNumber, "model: empty name");
+            } else {
+                current->model = std::string(value);
+            }
+            continue;
+        }
+        const auto n = ParseInteger(value);
+        if (key == "axes") {
+            if (!n || *n < 1 || *n > KTX_MAX_AXES) {
+                diag.Report(lineNumber,
+                            "axes: must be a whole number 1 to " + std::to_string(KTX_MAX_AXES));
+            } else {
+                current->axes = *n;
+            }
+        } else if (key == "read_delay_ms") {
+            if (!n || *n < 0 || *n > static_cast<long>(kMaxReadDelayMs)) {
+                diag.Report(lineNumber, "read_delay_ms: must be a whole number 0 to " +
+                                            std::to_string(kMaxReadDelayMs));
+            } else {
+                current->readDelayMs = *n;
+            }
+        } else if (key == "open_error") {
+            if (!n || *n > 0 || *n < INT16_MIN) {
+                diag.Report(lineNumber, "open_error: must be 0 or a negative error code");
+            } else {
+                current->openError = *n;
+            }
+        } else {
+            diag.Report(lineNumber, "unknown key '" + std::string(key) + "'");
+        }
+    }
+
+    std::vector<ControllerSetup> controllers;
+    for (const auto& [number, declaration] : declared) {
+        if (auto setup = Build(number, declaration, diag)) controllers.push_back(std::move(*setup));
+    }
+    return controllers;
+}
+
+std::vector<ControllerSetup> LoadControllers(const std::string& path, std::string& diagnostics) {
+    std::vector<ControllerSetup> controllers = BuiltInControllers();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return controllers;  // the ordinary case
+    std::ifstream file(path, std::ios::binary);
+    if (std::filesystem::is_directory(status) || !file) {
+        diagnostics += path + ": cannot be read; using the built-in controllers\n";
+        return controllers;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    for (auto& declared : ParseControllers(text.str(), path, diagnostics)) {
+        auto same =
+            std::find_if(controllers.begin(), controllers.end(),
+                         [&](const ControllerSetup& c) { return c.number == declared.number; });
+        if (same != controllers.end()) {
+            *same = std::move(declared);
+        } else {
+            controllers.push_back(std::move(declared));
+        }
+    }
+    std::sort(
+        controllers.begin(), controllers.end(),
+        [](const ControllerSetup& a, const ControllerSetup& b) { return a.number < b.number; });
+    return controllers;
+}
+
+std::string UserConfigPath(const char* file) {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/doz/" + file;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config/doz/" + file;
+    return file;
+}
+
+}  // namespace ketrix

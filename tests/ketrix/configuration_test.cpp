@@ -1,0 +1,170 @@
+// The controllers file, and the interface speed it sets, timed on the driven clock.
+#include <cstring>
+#include <string>
+
+#include "tests/ketrix/simulator_fixture.h"
+
+namespace {
+
+using ConfigurationTest = SimulatorTest;
+
+std::int16_t AxisCount(const KtxApi* api, std::int16_t h) {
+    unsigned char record[KTX_CONFIG_RECORD_SIZE] = {};
+    EXPECT_EQ(api->GetConfiguration(h, record), 0);
+    std::int16_t count = 0;
+    std::memcpy(&count, record + KTX_CONFIG_AXIS_COUNT_OFFSET, sizeof count);
+    return count;
+}
+
+// Milliseconds that `reads` position reads of axis 1 take on the driven clock.
+std::uint32_t TimeReads(const KtxApi* api, DrivenHost& clock, std::int16_t h, int reads) {
+    const std::uint32_t t0 = clock.now;
+    double p = 0.0;
+    for (int i = 0; i < reads; ++i) EXPECT_EQ(api->GetPosition(h, 1, &p), 0);
+    return clock.now - t0;
+}
+
+TEST_F(ConfigurationTest, WithoutAFileTheBuiltInPairIsInstalled) {
+    EXPECT_STREQ(KetrixConfigurationDiagnostics(), "");
+    EXPECT_EQ(std::string(KetrixConfigurationPath()), (folder / "controllers.ini").string());
+    ASSERT_EQ(KetrixControllerCount(), 2);
+    KtxControllerInfo info{};
+    KetrixControllerAt(0, &info);
+    EXPECT_EQ(info.number, 0);
+    EXPECT_EQ(info.axisCount, 4);
+    KetrixControllerAt(1, &info);
+    EXPECT_EQ(info.number, 1);
+    EXPECT_EQ(info.axisCount, 2);
+
+    const std::int16_t servo = api->Open(0, KTX_OPEN_DEFAULT, "");
+    const std::int16_t stepper = api->Open(1, KTX_OPEN_DEFAULT, "");
+    EXPECT_EQ(AxisCount(api, servo), 4);
+    EXPECT_EQ(AxisCount(api, stepper), 2);
+}
+
+TEST_F(ConfigurationTest, AGoodFileAddsAndReplacesControllers) {
+    WriteConfiguration(R"(# test rigs
+[controller 1]
+model = Replaced stepper
+axes = 3
+
+[controller 2]        ; a single axis
+model = One-axis stand
+axes = 1
+max_velocity = 5000
+following_error_limit = 0
+
+[controller 5]
+axes = 2
+read_delay_ms = 15
+acceleration = 1e5
+[controller 5 axis 2]
+max_velocity = 2500.5
+soft_limit_low = -10
+soft_limit_high = +10
+
+[controller 7]
+open_error = -11
+)");
+    Restart();
+    EXPECT_STREQ(KetrixConfigurationDiagnostics(), "");
+    ASSERT_EQ(KetrixControllerCount(), 5);
+    const std::int16_t numbers[] = {0, 1, 2, 5, 7};
+    for (std::int16_t i = 0; i < 5; ++i) {
+        KtxControllerInfo info{};
+        ASSERT_EQ(KetrixControllerAt(i, &info), 0);
+        EXPECT_EQ(info.number, numbers[i]);
+        if (info.number == 1) {
+            EXPECT_STREQ(info.model, "Replaced stepper");
+        }
+        if (info.number == 5) {
+            EXPECT_EQ(info.readDelayMs, 15u);
+        }
+    }
+
+    EXPECT_EQ(AxisCount(api, api->Open(1, KTX_OPEN_DEFAULT, "")), 3);
+    const std::int16_t one = api->Open(2, KTX_OPEN_DEFAULT, "");
+    EXPECT_EQ(AxisCount(api, one), 1);
+    KtxAxisParameters p{};
+    ASSERT_EQ(KetrixGetAxisParameters(one, 1, &p), 0);
+    EXPECT_EQ(p.maxVelocity, 5000.0);
+    EXPECT_EQ(p.followingErrorLimit, 0.0);
+
+    const std::int16_t five = api->Open(5, KTX_OPEN_DEFAULT, "");
+    KetrixGetAxisParameters(five, 1, &p);
+    EXPECT_EQ(p.acceleration, 1e5);
+    EXPECT_EQ(p.maxVelocity, 1e6) << "unset keys keep the servo's values";
+    KetrixGetAxisParameters(five, 2, &p);
+    EXPECT_EQ(p.acceleration, 1e5) << "controller keys reach every axis";
+    EXPECT_EQ(p.maxVelocity, 2500.5);
+    EXPECT_EQ(p.softLimitHigh, 10.0);
+
+    EXPECT_EQ(api->Open(7, KTX_OPEN_DEFAULT, ""), KTX_ERR_DRIVER_NOT_LOADED);
+}
+
+TEST_F(ConfigurationTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
+    WriteConfiguration(
+        "axes = 2\n"                // 1: before any section
+        "[controller 3]\n"          // 2
+        "axes = 2\n"                // 3
+        "read_delay_ms = fast\n"    // 4: not a number
+        "max_velocity = 1,5\n"      // 5: not a number in the C locale
+        "colour = blue\n"           // 6: unknown key
+        "just words\n"              // 7: no '='
+        "axes = 9\n"                // 8: too many axes, keeps 2
+        "[controller 3 axis 4]\n"   // 9: beyond the axis count
+        "max_velocity = 1\n"        // 10
+        "[controler 4]\n"           // 11: misspelt section
+        "axes = 1\n"                // 12: belongs to the misspelt section
+        "[controller 6]\n"          // 13
+        "soft_limit_low = 5\n"      // 14
+        "soft_limit_high = -5\n"    // 15: inconsistent: controller 6 dropped
+        "[controller 0]\n"          // 16
+        "open_error = 4\n"          // 17: not negative
+        "\x01\x02\xff garbage\n");  // 18
+    Restart();
+    const std::string d = KetrixConfigurationDiagnostics();
+    const std::string file = (folder / "controllers.ini").string();
+    for (int line : {1, 4, 5, 6, 7, 8, 9, 11, 13, 17, 18}) {
+        EXPECT_NE(d.find(file + ":" + std::to_string(line) + ": "), std::string::npos)
+            << "line " << line << " in:\n"
+            << d;
+    }
+    for (int line : {2, 3, 10, 12, 14, 15, 16}) {
+        EXPECT_EQ(d.find(file + ":" + std::to_string(line) + ": "), std::string::npos)
+            << "line " << line << " in:\n"
+            << d;
+    }
+
+    // What was good still applies, and the built-ins stay.
+    const std::int16_t three = api->Open(3, KTX_OPEN_DEFAULT, "");
+    EXPECT_EQ(AxisCount(api, three), 2);
+    EXPECT_EQ(api->Open(4, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
+    EXPECT_EQ(api->Open(6, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
+    EXPECT_EQ(AxisCount(api, api->Open(0, KTX_OPEN_DEFAULT, "")), 4);
+}
+
+TEST_F(ConfigurationTest, AnUnreadableFileIsReportedAndTheBuiltInsServe) {
+    std::filesystem::create_directory(folder / "controllers.ini");
+    Restart();
+    EXPECT_NE(std::string(KetrixConfigurationDiagnostics()).find("cannot be read"),
+              std::string::npos);
+    EXPECT_EQ(KetrixControllerCount(), 2);
+}
+
+TEST_F(ConfigurationTest, FiftyReadsFitInHalfASecondUnlessTheInterfaceIsSlow) {
+    WriteConfiguration("[controller 3]\naxes = 2\nread_delay_ms = 15\n");
+    Restart();
+    const std::int16_t fast = api->Open(0, KTX_OPEN_DEFAULT, "");
+    EXPECT_LE(TimeReads(api, clock, fast, 50), 500u);
+
+    const std::int16_t slow = api->Open(3, KTX_OPEN_DEFAULT, "");
+    EXPECT_EQ(TimeReads(api, clock, slow, 50), 750u);
+
+    ASSERT_EQ(KetrixSetExtraReadDelay(0, 11), 0);
+    EXPECT_EQ(TimeReads(api, clock, fast, 50), 550u);
+    KetrixClearFaults();
+    EXPECT_LE(TimeReads(api, clock, fast, 50), 500u);
+}
+
+}  // namespace
