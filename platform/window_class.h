@@ -30,7 +30,8 @@ LONG SetWindowLongA(HWND window, int offset, LONG value);
 LONG GetWindowLongA(HWND window, int offset);
 
 // Creates a window of a registered class (or a standard control class) as a child of `parent`.
-// WM_CREATE reaches the class procedure before this returns. Returns 0 on failure.
+// WM_CREATE reaches the class procedure, with `param` as its long parameter, before this
+// returns. Returns 0 on failure.
 HWND CreateWindowExA(DWORD exStyle, const char* className, const char* text, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU idOrMenu, HINSTANCE instance,
                      void* param);

@@ -102,11 +102,9 @@ Window* CreateControl(Window* parent, const std::string& className, DWORD style,
     if (rc) {
         w->classProc = rc->record.lpfnWndProc;
         w->extra.assign(static_cast<std::size_t>(std::max(0, rc->record.cbWndExtra) + 3) / 4, 0);
-        struct {
-            void* param;
-        } create{createParam};
+        // WM_CREATE carries the creation value itself.
         if (w->classProc &&
-            w->classProc(H(w), WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+            w->classProc(H(w), WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam)) == -1) {
             DestroyTree(w);
             return nullptr;
         }

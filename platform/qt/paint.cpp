@@ -1,0 +1,241 @@
+// Qt backend: painting in WM_PAINT of registered-class windows.
+// Implements: BeginPaint, EndPaint, InvalidateRect, GetStockObject, CreateSolidBrush,
+// DeleteObject, SelectObject, FillRect, Ellipse, SetTextColor, SetBkMode, DrawTextA.
+// A device context wraps a QPainter on the window's widget; it draws only inside the widget's
+// paint event, as Qt allows. Outside one, drawing does nothing.
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include <map>
+#include <optional>
+
+#include "platform/paint.h"
+#include "platform/qt/qt_backend.h"
+
+namespace dozqt {
+namespace {
+
+struct Brush {
+    std::optional<QColor> color;  // none: the hollow brush
+    bool stock = false;
+};
+
+struct DeviceContext {
+    HWND window = nullptr;
+    std::unique_ptr<QPainter> painter;
+    COLORREF textColor = RGB(0, 0, 0);
+    int bkMode = 2;  // OPAQUE
+    COLORREF bkColor = RGB(255, 255, 255);
+    HGDIOBJ brush = nullptr;
+    std::optional<QColor> brushColor;
+};
+
+std::map<std::uintptr_t, Brush>& Objects() {
+    static std::map<std::uintptr_t, Brush> objects;
+    return objects;
+}
+
+std::map<std::uintptr_t, std::unique_ptr<DeviceContext>>& Contexts() {
+    static std::map<std::uintptr_t, std::unique_ptr<DeviceContext>> contexts;
+    return contexts;
+}
+
+// Handles of both kinds sit above 0x10000, clear of the small system-colour brush values.
+std::uintptr_t NextHandle() {
+    static std::uintptr_t next = 1;
+    return (next++ << 16) | 0x60;
+}
+
+QColor ToQColor(COLORREF c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+constexpr int kStockBrushes = 6;  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK and the hollow brush
+
+HGDIOBJ StockBrush(int which) {
+    static std::uintptr_t handles[kStockBrushes] = {};
+    if (which < 0 || which >= kStockBrushes) return nullptr;
+    if (handles[which] == 0) {
+        static const int greys[] = {255, 192, 128, 64, 0};
+        Brush brush;
+        brush.stock = true;
+        if (which < 5) brush.color = QColor(greys[which], greys[which], greys[which]);
+        handles[which] = NextHandle();
+        Objects()[handles[which]] = brush;
+    }
+    return reinterpret_cast<HGDIOBJ>(handles[which]);
+}
+
+DeviceContext* FindContext(HDC dc) {
+    auto it = Contexts().find(reinterpret_cast<std::uintptr_t>(dc));
+    return it == Contexts().end() ? nullptr : it->second.get();
+}
+
+// A brush handle, or a system colour index plus one as the desktop accepts in FillRect.
+std::optional<QColor> BrushColor(HBRUSH brush) {
+    const auto value = reinterpret_cast<std::uintptr_t>(brush);
+    auto it = Objects().find(value);
+    if (it != Objects().end()) return it->second.color;
+    constexpr std::uintptr_t kWindowColour = 5 + 1, kButtonFace = 15 + 1;
+    if (value == kWindowColour) return QApplication::palette().color(QPalette::Base);
+    if (value == kButtonFace) return QApplication::palette().color(QPalette::Button);
+    if (value > 0 && value <= 31) return QApplication::palette().color(QPalette::Window);
+    return std::nullopt;
+}
+
+QRect ToQRect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+}  // namespace
+}  // namespace dozqt
+
+using namespace dozqt;
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    Window* record = FindWindow(window);
+    if (record == nullptr || paint == nullptr || !record->widget) return nullptr;
+    auto context = std::make_unique<DeviceContext>();
+    context->window = window;
+    context->brush = StockBrush(0);
+    context->brushColor = QColor(Qt::white);
+    QRect area = record->widget->rect();
+    if (record->inPaintEvent) {
+        context->painter = std::make_unique<QPainter>(record->widget.data());
+        context->painter->setFont(record->widget->font());
+        area = record->paintRect;
+    }
+    paint->fErase = FALSE;
+    if (record->erasePending) {
+        const auto background = record->windowClass != nullptr
+                                    ? BrushColor(record->windowClass->background)
+                                    : std::nullopt;
+        if (background && context->painter) {
+            context->painter->fillRect(record->widget->rect(), *background);
+        } else {
+            paint->fErase = TRUE;  // no class background: the procedure erases
+        }
+        record->erasePending = false;
+    }
+    paint->rcPaint = {area.left(), area.top(), area.left() + area.width(),
+                      area.top() + area.height()};
+    const std::uintptr_t handle = NextHandle();
+    Contexts()[handle] = std::move(context);
+    paint->hdc = reinterpret_cast<HDC>(handle);
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (paint == nullptr) return FALSE;
+    return Contexts().erase(reinterpret_cast<std::uintptr_t>(paint->hdc)) != 0 ? TRUE : FALSE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+    Window* record = FindWindow(window);
+    if (record == nullptr || !record->widget) return FALSE;
+    if (erase != FALSE) record->erasePending = true;
+    // Qt merges the requests made before the next paint into one paint event.
+    if (rect != nullptr) {
+        record->widget->update(ToQRect(*rect));
+    } else {
+        record->widget->update();
+    }
+    return TRUE;
+}
+
+HGDIOBJ GetStockObject(int which) {
+    return StockBrush(which);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    const std::uintptr_t handle = NextHandle();
+    Objects()[handle] = Brush{ToQColor(color), false};
+    return reinterpret_cast<HBRUSH>(handle);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    auto it = Objects().find(reinterpret_cast<std::uintptr_t>(object));
+    if (it == Objects().end()) return FALSE;
+    if (!it->second.stock) Objects().erase(it);  // stock objects are never deleted
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    DeviceContext* context = FindContext(dc);
+    auto it = Objects().find(reinterpret_cast<std::uintptr_t>(object));
+    if (context == nullptr || it == Objects().end()) return nullptr;
+    HGDIOBJ previous = context->brush;
+    context->brush = object;
+    // The context keeps the colour, so deleting the brush later cannot leave it dangling.
+    context->brushColor = it->second.color;
+    return previous;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    DeviceContext* context = FindContext(dc);
+    const auto color = BrushColor(brush);
+    if (context == nullptr || rect == nullptr || !color) return 0;
+    if (context->painter) context->painter->fillRect(ToQRect(*rect), *color);
+    return 1;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    DeviceContext* context = FindContext(dc);
+    if (context == nullptr) return FALSE;
+    if (QPainter* painter = context->painter.get()) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(Qt::black, 0));
+        painter->setBrush(context->brushColor ? QBrush(*context->brushColor) : QBrush());
+        // The outline runs through the pixels from left to right - 1, top to bottom - 1.
+        painter->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+        painter->restore();
+    }
+    return TRUE;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    DeviceContext* context = FindContext(dc);
+    if (context == nullptr) return 0xFFFFFFFF;  // CLR_INVALID
+    const COLORREF previous = context->textColor;
+    context->textColor = color;
+    return previous;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    DeviceContext* context = FindContext(dc);
+    if (context == nullptr || (mode != TRANSPARENT && mode != 2)) return 0;
+    const int previous = context->bkMode;
+    context->bkMode = mode;
+    return previous;
+}
+
+int DrawTextA(HDC dc, const char* text, int count, RECT* rect, UINT format) {
+    DeviceContext* context = FindContext(dc);
+    if (context == nullptr || text == nullptr || rect == nullptr) return 0;
+    const QString string = FromAnsi(text, count);
+    int flags = Qt::TextShowMnemonic;
+    if ((format & DT_CENTER) != 0) {
+        flags |= Qt::AlignHCenter;
+    } else if ((format & DT_RIGHT) != 0) {
+        flags |= Qt::AlignRight;
+    } else {
+        flags |= Qt::AlignLeft;
+    }
+    const bool single = (format & DT_SINGLELINE) != 0;
+    flags |= single && (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
+    if (single) flags |= Qt::TextSingleLine;
+    QPainter* painter = context->painter.get();
+    const QFontMetrics metrics =
+        painter != nullptr ? painter->fontMetrics() : QFontMetrics(QApplication::font());
+    const QRect box = ToQRect(*rect);
+    const QRect used = metrics.boundingRect(box, flags, string);
+    if (painter != nullptr) {
+        if (context->bkMode != TRANSPARENT) {
+            painter->fillRect(used.intersected(box), ToQColor(context->bkColor));
+        }
+        painter->setPen(ToQColor(context->textColor));
+        painter->drawText(box, flags, string);
+    }
+    return used.height();
+}

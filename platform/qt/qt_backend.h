@@ -1,0 +1,105 @@
+// Internals shared by the Qt backend's files: the handle table and the widgets behind handles.
+// Nothing here is seen by the program; tests of this backend use it to reach the widgets.
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+class QAction;
+class QEventLoop;
+
+namespace dozqt {
+
+enum class Kind { Dialog, PushButton, CheckBox, GroupBox, Static, Edit, ComboBox, Custom };
+
+struct WindowClass {
+    std::string name;
+    WNDPROC proc = nullptr;
+    int wndExtra = 0;
+    HBRUSH background = nullptr;
+};
+
+// What a running dialog's call waits for.
+struct ModalState {
+    QEventLoop* loop = nullptr;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    Kind kind = Kind::Custom;
+    QPointer<QWidget> widget;  // the window itself
+    QPointer<QWidget> client;  // where its children live (for dialogs: below the menu bar)
+    HWND parent = nullptr;
+    std::vector<HWND> children;  // in creation order, which is also the tab order
+    int id = 0;
+    DWORD style = 0;
+    DLGPROC dialogProc = nullptr;
+    const WindowClass* windowClass = nullptr;
+    std::string text;  // the text of windows whose widget does not hold it
+    std::vector<unsigned char> extra;
+    HMENU menu = nullptr;
+    // The modal loop of a dialog, owned by its DialogBoxParamA call.
+    ModalState* modal = nullptr;
+    // Painting of registered-class windows.
+    bool erasePending = true;
+    bool inPaintEvent = false;
+    QRect paintRect;
+};
+
+// The handle table. Handles are never reused within a run, so a stale handle finds nothing.
+HWND AddWindow(std::unique_ptr<Window> window);
+Window* FindWindow(HWND handle);
+// Sends WM_DESTROY down the tree, drops the handles, stops timers and joystick capture. The
+// widgets are left to the caller (a dialog's loop deletes its own once it has returned).
+void ForgetWindowTree(HWND handle);
+HWND HandleOfWidget(const QWidget* widget);
+QWidget* WidgetOf(HWND handle);
+// The widget that holds a window's children.
+QWidget* ClientOf(Window* window);
+HWND FindChild(HWND parent, int id);
+
+// Built-in handling of standard controls' messages (controls.cpp).
+LRESULT ControlMessage(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
+// Creates a standard control's widget under `parent`; nullptr for an unknown class.
+QWidget* CreateStandardControl(Window* window, const char* className, QWidget* parent);
+// Connects a control's notifications to WM_COMMAND for its dialog once it has its handle.
+void ConnectNotifications(Window* window);
+// Creates any child window (standard control or registered class) and sends WM_CREATE;
+// returns 0 on failure. The rectangle is in pixels, relative to the parent's client area.
+HWND CreateChild(const char* className, const char* text, DWORD style, const QRect& rect,
+                 HWND parent, int id, void* param);
+
+// Registered classes (window_class.cpp).
+const WindowClass* FindWindowClass(const char* name);
+// The widget of a registered-class window: its paint events become WM_PAINT.
+QWidget* CreateClassWidget(QWidget* parent);
+
+// Menus (menu.cpp).
+HMENU BuildMenuBar(const char* templateName, QWidget* owner, HWND window, QWidget** bar);
+void ForgetMenu(HMENU menu);
+QAction* MenuAction(HMENU menu, UINT id);
+
+// Timers and joystick capture end with their window.
+void KillWindowTimers(HWND window);
+void EndJoystickCapture(HWND window);
+
+// Text as the program's 8-bit strings carry it.
+QString FromAnsi(const char* text, int length = -1);
+QByteArray ToAnsi(const QString& text);
+// Copies at most size - 1 characters and a terminator; returns the count copied.
+int CopyOut(const QByteArray& text, char* buffer, int size);
+
+// The joystick service starts SDL's joystick subsystem on first use; false when it cannot.
+bool JoystickServiceWorks();
+
+}  // namespace dozqt

@@ -1,0 +1,138 @@
+// The whole chain on the real backend: an SDL virtual joystick moved off centre makes the enabled
+// axis of the simulated controller move in the commanded direction, and back at centre it comes
+// to rest, while the axis that is off stays still. The joystick service's capture posts the
+// moves; the program's window procedure turns them into jog commands.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/main_dialog.h"
+#include "app/program_state.h"
+#include "lib/ketrix/simulator.h"
+#include "lib/plondu/plondu.h"
+#include "motion/jogging.h"
+#include "motion/motion_library.h"
+#include "platform/joystick.h"
+#include "platform/qt/virtual_pad.h"
+#include "platform/timer.h"
+#include "tests/qt/qt_test_support.h"
+
+using namespace qttest;
+
+namespace {
+
+std::uint32_t HostMilliseconds(void*) {
+    return GetTickCount();
+}
+void HostPost(void*, void* window, std::uint32_t message, std::uint32_t wParam,
+              std::intptr_t lParam) {
+    PostMessageA(static_cast<HWND>(window), message, wParam, lParam);
+}
+void HostDelay(void*, std::uint32_t ms) {
+    Sleep(ms);
+}
+const KtxHost kHost{nullptr, HostMilliseconds, HostPost, HostDelay};
+
+// Start-up is not run: only the joystick's messages reach the program's procedure.
+INT_PTR JogHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            Rec().dialog = window;
+            return TRUE;
+        case MM_DOZ1MOVE:
+        case MM_DOZ1BUTTONDOWN:
+        case MM_DOZ1BUTTONUP:
+            Rec().log.push_back({window, message, wParam, lParam});
+            return MainDlgProc(window, message, wParam, lParam);
+        default:
+            return FALSE;
+    }
+}
+
+double Position(std::int16_t axis) {
+    double value = 0.0;
+    KtxGetPosition(gState.hController, axis, &value);
+    return value;
+}
+
+// True once the axis's position has held still for a while, polled from the event loop.
+bool ComesToRest(std::int16_t axis) {
+    double last = Position(axis);
+    DWORD since = GetTickCount();
+    return QTest::qWaitFor(
+        [&] {
+            const double now = Position(axis);
+            if (now != last) {
+                last = now;
+                since = GetTickCount();
+            }
+            return GetTickCount() - since >= 300;
+        },
+        10000);
+}
+
+AxisSettings DefaultAxis(std::int16_t axis, std::int32_t flip) {
+    AxisSettings a{};
+    a.axis = axis;
+    a.fastSpeed = 500000.0;
+    a.slowSpeed = 25000.0;
+    a.maxTravel = 1000000.0;
+    a.minTravel = -1000000.0;
+    a.zero = 32767;
+    a.deadBand = 2048;
+    a.range = 32767;
+    a.flip = flip;
+    return a;
+}
+
+TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
+    if (!dozqt::JoystickServiceWorks()) GTEST_SKIP() << "SDL's joystick subsystem did not start";
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    Rec() = Recorder{};
+    ResetProgramState();
+    PlonduLibrary()->Init();
+    BindMotionLibrary(KetrixSimulator(&kHost));
+
+    const std::int16_t h = KtxOpen(0, 2, "");
+    ASSERT_GT(h, 0);
+    for (std::int16_t axis = 1; axis <= 2; ++axis) KtxSetOperatingMode(h, axis, 0, MODE_JOG);
+    KtxEnableAxis(h, 1, 1);
+    gState.hController = h;
+    gState.xAxis = DefaultAxis(1, 0);
+    gState.yAxis = DefaultAxis(2, 1);
+    gState.xStatus = KtxGetStatus(h, 1);
+    gState.yStatus = KtxGetStatus(h, 2);
+    ASSERT_NE(KtxDecodeStatus(h, gState.xStatus, COND_ENABLED), 0);
+    ASSERT_EQ(KtxDecodeStatus(h, gState.yStatus, COND_ENABLED), 0);
+    SetScales(SpeedChoice::Fast);
+
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    RunDialog(
+        "MainDialog",
+        [&stick](HWND dialog) {
+            ASSERT_EQ(dozSetCapture(dialog, JOYSTICKID1, 55, TRUE), JOYERR_NOERROR);
+            const double start = Position(1);
+
+            stick.SetAxis(0, 20000);  // right: forward
+            stick.SetAxis(1, 20000);  // the Y axis is off and must not move
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Position(1) > start + 1000.0; }, 10000))
+                << "X stayed at " << Position(1);
+
+            stick.SetAxis(0, 0);
+            stick.SetAxis(1, 0);
+            ASSERT_TRUE(ComesToRest(1));
+            const double rest = Position(1);
+            EXPECT_GT(rest, start);
+
+            stick.SetAxis(0, -20000);  // left: reverse
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Position(1) < rest - 1000.0; }, 10000));
+            stick.SetAxis(0, 0);
+            ASSERT_TRUE(ComesToRest(1));
+            EXPECT_EQ(Position(2), 0.0);
+            EXPECT_GE(Rec().Count(MM_DOZ1MOVE), 4);
+        },
+        nullptr, JogHostProc);
+    KtxClose(h);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The joystick service on SDL2, driven through SDL virtual joysticks.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/joystick.h"
+#include "platform/qt/virtual_pad.h"
+#include "platform/timer.h"
+#include "tests/qt/qt_test_support.h"
+
+using namespace qttest;
+
+namespace {
+
+constexpr UINT kPeriod = 20;
+constexpr UINT_PTR kTickTimer = 9;  // counts capture periods without sleeping
+
+LPARAM Position(UINT x, UINT y) {
+    return static_cast<LPARAM>(x | (y << 16));
+}
+
+class JoystickTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Rec() = Recorder{};
+        if (!dozqt::JoystickServiceWorks())
+            GTEST_SKIP() << "SDL's joystick subsystem did not start";
+        if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    }
+
+    // Waits until `periods` more capture periods have passed.
+    static bool WaitPeriods(int periods) {
+        const int target = Rec().Count(WM_TIMER) + periods;
+        return QTest::qWaitFor([target] { return Rec().Count(WM_TIMER) >= target; });
+    }
+
+    static bool WaitFor(UINT message, int count) {
+        return QTest::qWaitFor([message, count] { return Rec().Count(message) >= count; });
+    }
+
+    static void StartCapture(HWND dialog) {
+        ASSERT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_NOERROR);
+        SetTimer(dialog, kTickTimer, kPeriod, nullptr);
+    }
+};
+
+TEST_F(JoystickTest, WithoutADeviceJoystickOneIsUnplugged) {
+    EXPECT_EQ(dozGetNumDevs(), 16u);
+    JOYINFO info{};
+    EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
+    EXPECT_EQ(dozGetPos(16, &info), JOYERR_PARMS);
+    JOYCAPSA caps{};
+    EXPECT_EQ(dozGetDevCapsA(JOYSTICKID1, &caps, sizeof caps), JOYERR_PARMS);
+    RunDialog("MainDialog", [](HWND dialog) {
+        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_UNPLUGGED);
+    });
+}
+
+TEST_F(JoystickTest, ReadingsSpanTheCapabilitiesRange) {
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    JOYCAPSA caps{};
+    EXPECT_EQ(dozGetDevCapsA(JOYSTICKID1, &caps, sizeof caps - 1), JOYERR_PARMS);
+    ASSERT_EQ(dozGetDevCapsA(JOYSTICKID1, &caps, sizeof caps), JOYERR_NOERROR);
+    EXPECT_EQ(caps.wXmin, 0u);
+    EXPECT_EQ(caps.wXmax, 65535u);
+    EXPECT_EQ(caps.wYmin, 0u);
+    EXPECT_EQ(caps.wYmax, 65535u);
+    EXPECT_EQ(caps.wNumButtons, 2u);
+    EXPECT_EQ(caps.wNumAxes, 2u);
+    EXPECT_STREQ(caps.szPname, "Doz on-screen joystick");
+
+    struct Case {
+        int sdlX, sdlY;
+        bool button1, button2;
+        JOYINFO expected;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, {32768, 32768, 0, 0}},
+        {-32768, 32767, true, false, {0, 65535, 0, DOZ_BUTTON1}},
+        {32767, -32768, false, true, {65535, 0, 0, DOZ_BUTTON2}},
+        {100, -100, true, true, {32868, 32668, 0, DOZ_BUTTON1 | DOZ_BUTTON2}},
+    };
+    for (const Case& c : cases) {
+        stick.SetAxis(0, c.sdlX);
+        stick.SetAxis(1, c.sdlY);
+        stick.SetButton(0, c.button1);
+        stick.SetButton(1, c.button2);
+        JOYINFO info{};
+        ASSERT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);
+        EXPECT_EQ(info.wXpos, c.expected.wXpos) << c.sdlX;
+        EXPECT_EQ(info.wYpos, c.expected.wYpos) << c.sdlY;
+        EXPECT_EQ(info.wButtons, c.expected.wButtons) << c.sdlX;
+    }
+}
+
+TEST_F(JoystickTest, CaptureReportsMovesOnChangeAndButtonsWithTheirChangeBits) {
+    VirtualJoystick stick;
+    RunDialog("MainDialog", [&stick](HWND dialog) {
+        StartCapture(dialog);
+        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_NOCANDO);
+        ASSERT_TRUE(WaitPeriods(3));
+        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 0);  // a still stick reports nothing
+
+        stick.SetAxis(0, 16384);
+        stick.SetAxis(1, -16384);
+        ASSERT_TRUE(WaitFor(MM_DOZ1MOVE, 1));
+        ASSERT_TRUE(WaitPeriods(4));
+        const auto moves = Rec().Of(MM_DOZ1MOVE);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].lParam, Position(49152, 16384));
+        EXPECT_EQ(moves[0].wParam, 0u);
+
+        stick.SetButton(0, true);
+        ASSERT_TRUE(WaitFor(MM_DOZ1BUTTONDOWN, 1));
+        stick.SetButton(1, true);
+        ASSERT_TRUE(WaitFor(MM_DOZ1BUTTONDOWN, 2));
+        stick.SetButton(0, false);
+        ASSERT_TRUE(WaitFor(MM_DOZ1BUTTONUP, 1));
+        const auto downs = Rec().Of(MM_DOZ1BUTTONDOWN);
+        EXPECT_EQ(downs[0].wParam, DOZ_BUTTON1CHG | DOZ_BUTTON1);
+        EXPECT_EQ(downs[1].wParam, DOZ_BUTTON2CHG | DOZ_BUTTON1 | DOZ_BUTTON2);
+        EXPECT_EQ(Rec().Of(MM_DOZ1BUTTONUP)[0].wParam, DOZ_BUTTON1CHG | DOZ_BUTTON2);
+        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 1);  // buttons alone are no move
+    });
+    // The capture ended with its window: another window may capture now.
+    RunDialog("MainDialog", [](HWND dialog) {
+        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_NOERROR);
+    });
+}
+
+// Joystick 1 is followed by identity: another device leaving does not disturb it, and losing it
+// reports the stick centred and released at once, so jogging axes come to rest.
+TEST_F(JoystickTest, LosingJoystickOneReportsTheCentreAtOnce) {
+    auto first = std::make_unique<VirtualJoystick>();
+    auto second = std::make_unique<VirtualJoystick>();
+    RunDialog("MainDialog", [&](HWND dialog) {
+        StartCapture(dialog);
+        first->SetAxis(0, 30000);
+        first->SetButton(1, true);
+        ASSERT_TRUE(WaitFor(MM_DOZ1MOVE, 1));
+        ASSERT_TRUE(WaitFor(MM_DOZ1BUTTONDOWN, 1));
+
+        second.reset();  // renumbers SDL's devices, but joystick 1 is still the first one
+        ASSERT_TRUE(WaitPeriods(4));
+        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 1);
+        JOYINFO info{};
+        ASSERT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);
+        EXPECT_EQ(info.wXpos, 62768u);
+
+        const int ticksBefore = Rec().Count(WM_TIMER);
+        first->Detach();
+        ASSERT_TRUE(WaitFor(MM_DOZ1MOVE, 2));
+        EXPECT_LE(Rec().Count(WM_TIMER) - ticksBefore, 2);  // within about one period
+        const auto moves = Rec().Of(MM_DOZ1MOVE);
+        EXPECT_EQ(moves[1].lParam, Position(32767, 32767));
+        EXPECT_EQ(moves[1].wParam, 0u);
+        ASSERT_TRUE(WaitFor(MM_DOZ1BUTTONUP, 1));
+        EXPECT_EQ(Rec().Of(MM_DOZ1BUTTONUP)[0].wParam, DOZ_BUTTON2CHG);
+        EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
+        ASSERT_TRUE(WaitPeriods(3));
+        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 2);
+    });
+}
+
+}  // namespace

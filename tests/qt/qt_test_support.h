@@ -1,0 +1,117 @@
+// What the Qt backend's tests share: a procedure that records what it receives, a way to run a
+// dialog with a script inside its loop, and a way to answer a message box before it opens.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/window.h"
+#include "platform/window_class.h"
+
+namespace qttest {
+
+struct Message {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// What the recording procedure has seen, and how it answers.
+struct Recorder {
+    std::vector<Message> log;
+    HWND dialog = nullptr;
+    INT_PTR closeAnswer = TRUE;
+    std::function<void(HWND)> onInit;
+
+    std::vector<Message> Of(UINT message) const {
+        std::vector<Message> out;
+        for (const Message& m : log) {
+            if (m.message == message) out.push_back(m);
+        }
+        return out;
+    }
+    int Count(UINT message) const { return static_cast<int>(Of(message).size()); }
+};
+
+inline Recorder& Rec() {
+    static Recorder recorder;
+    return recorder;
+}
+
+// Answers like the program's main window: TRUE for start-up and commands.
+inline INT_PTR RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Rec().log.push_back({window, message, wParam, lParam});
+    switch (message) {
+        case WM_INITDIALOG:
+            Rec().dialog = window;
+            if (Rec().onInit) Rec().onInit(window);
+            return TRUE;
+        case WM_CLOSE:
+            return Rec().closeAnswer;
+        case WM_COMMAND:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+inline constexpr INT_PTR kScriptDone = 4711;
+
+// Runs the dialog; once it is on screen, `script` runs inside its loop and the dialog is ended
+// with kScriptDone (unless the script ended it). Returns what DialogBoxParamA returned.
+inline INT_PTR RunDialog(const char* name, const std::function<void(HWND)>& script,
+                         HWND owner = nullptr, DLGPROC proc = RecordingProc) {
+    Rec().dialog = nullptr;
+    QTimer::singleShot(0, [script] {
+        const bool shown = QTest::qWaitFor([] {
+            QWidget* w = dozqt::WidgetOf(Rec().dialog);
+            return w != nullptr && w->isVisible();
+        });
+        const HWND dialog = Rec().dialog;
+        if (shown) script(dialog);
+        EndDialog(dialog, kScriptDone);
+    });
+    return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, proc, 0);
+}
+
+// The message box that is open: the active modal widget, or an owner-less box.
+inline QMessageBox* OpenBox() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return box;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// Queued before the box opens: polls from the event loop until a box is open, then answers.
+inline void WhenBoxOpens(std::function<void(QMessageBox*)> answer) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (QMessageBox* box = OpenBox()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(box);
+        }
+    });
+    poll->start();
+}
+
+inline bool IsCommand(const Message& m, WPARAM wParam, LPARAM lParam) {
+    return m.message == WM_COMMAND && m.wParam == wParam && m.lParam == lParam;
+}
+
+inline LPARAM AsParam(HWND window) {
+    return reinterpret_cast<LPARAM>(window);
+}
+
+}  // namespace qttest
