@@ -1,4 +1,5 @@
 #include "lib/ketrix/controller_config.h"
+#include "lib/ketrix/simulator_parameters.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,7 +50,7 @@ struct ParameterKey {
     const char* name;
     double KtxAxisParameters::*field;
 };
-constexpr ParameterKey kParameterKeys[] = {
+constexpr ParameterKey kParameterKeys[KTX_AXIS_PARAMETER_COUNT] = {
     {"max_velocity", &KtxAxisParameters::maxVelocity},
     {"acceleration", &KtxAxisParameters::acceleration},
     {"deceleration", &KtxAxisParameters::deceleration},
@@ -345,3 +346,13 @@ std::string UserConfigPath(const char* file) {
 }
 
 }  // namespace ketrix
+
+const char* KetrixAxisParameterName(int index) {
+    return index >= 0 && index < KTX_AXIS_PARAMETER_COUNT ? ketrix::kParameterKeys[index].name
+                                                          : nullptr;
+}
+
+double* KetrixAxisParameterField(KtxAxisParameters* parameters, int index) {
+    if (parameters == nullptr || index < 0 || index >= KTX_AXIS_PARAMETER_COUNT) return nullptr;
+    return &(parameters->*ketrix::kParameterKeys[index].field);
+}

@@ -746,3 +746,8 @@ int16_t KetrixAxisSnapshot(int16_t controller, int16_t axis, KtxAxisSnapshot* sn
     snapshot->direction = a->Direction();
     return KTX_OK;
 }
+
+const char* KetrixOperationName(KtxOperation operation) {
+    const int index = static_cast<int>(operation);
+    return index >= 0 && index < KTX_OP_COUNT ? kOperationNames[index] : nullptr;
+}

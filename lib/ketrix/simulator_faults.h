@@ -66,6 +66,9 @@ int16_t KetrixSetExtraReadDelay(int16_t controller, uint32_t milliseconds);
  * KTX_ERR_NO_RESPONSE; KtxClose still releases the handle. `unresponsive` 0 restores it. */
 int16_t KetrixSetUnresponsive(int16_t controller, int32_t unresponsive);
 
+/* The operation's name as notifications and scripts give it ("KtxGo"); NULL for an unknown one. */
+const char* KetrixOperationName(KtxOperation operation);
+
 /* Undoes every fault above, on every controller. */
 void KetrixClearFaults(void);
 

@@ -29,6 +29,12 @@ typedef struct KtxAxisParameters {
 /* Nonzero when every parameter is finite and in the range stated above. */
 int32_t KetrixValidAxisParameters(const KtxAxisParameters* parameters);
 
+/* The parameters as the library's files name them: parameter `index` (0 to
+ * KTX_AXIS_PARAMETER_COUNT - 1) has a name and a field; NULL for any other index. */
+enum { KTX_AXIS_PARAMETER_COUNT = 8 };
+const char* KetrixAxisParameterName(int index);
+double* KetrixAxisParameterField(KtxAxisParameters* parameters, int index);
+
 /* Fills `parameters` with the axis's parameters; 0 or an error code. */
 int16_t KetrixGetAxisParameters(int16_t handle, int16_t axis, KtxAxisParameters* parameters);
 

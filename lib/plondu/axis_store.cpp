@@ -21,21 +21,6 @@ namespace {
 std::string g_storeOverride;
 std::string g_storePath;
 
-struct Field {
-    const char* key;
-    double KtxAxisParameters::*member;
-};
-constexpr std::array<Field, 8> kFields = {{
-    {"max_velocity", &KtxAxisParameters::maxVelocity},
-    {"acceleration", &KtxAxisParameters::acceleration},
-    {"deceleration", &KtxAxisParameters::deceleration},
-    {"following_error_limit", &KtxAxisParameters::followingErrorLimit},
-    {"soft_limit_low", &KtxAxisParameters::softLimitLow},
-    {"soft_limit_high", &KtxAxisParameters::softLimitHigh},
-    {"servo_lag_ms", &KtxAxisParameters::servoLagMs},
-    {"settle_window", &KtxAxisParameters::settleWindow},
-}};
-
 std::string DefaultStorePath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         return std::string(xdg) + "/doz/axes.ini";
@@ -186,8 +171,10 @@ std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
         KtxAxisParameters p{};
         if (const std::int16_t code = KetrixGetAxisParameters(handle, axis, &p)) return code;
         fresh += "[controller " + std::to_string(number) + " axis " + std::to_string(axis) + "]\n";
-        for (const Field& f : kFields)
-            fresh += std::string(f.key) + " = " + Format(p.*f.member) + "\n";
+        for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+            fresh += std::string(KetrixAxisParameterName(i)) + " = " +
+                     Format(*KetrixAxisParameterField(&p, i)) + "\n";
+        }
     }
 
     const std::string path = PlonduAxisStorePath();
@@ -216,10 +203,10 @@ std::int16_t PlonduInitAllAxes(std::int16_t handle) {
         any = true;
         if (s.damaged || s.axis < 1 || s.axis > axes) return PLONDU_ERR_DAMAGED_STORE;
         KtxAxisParameters p{};
-        for (const Field& f : kFields) {
-            const auto it = s.values.find(f.key);
+        for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+            const auto it = s.values.find(KetrixAxisParameterName(i));
             if (it == s.values.end()) return PLONDU_ERR_DAMAGED_STORE;
-            p.*f.member = it->second;
+            *KetrixAxisParameterField(&p, i) = it->second;
         }
         if (!KetrixValidAxisParameters(&p)) return PLONDU_ERR_DAMAGED_STORE;
         loaded[static_cast<std::size_t>(s.axis - 1)] = p;

@@ -634,32 +634,9 @@ class Runner final : public headless::Driver {
     }
 
     static KtxOperation Operation(const std::string& name) {
-        static const char* const names[KTX_OP_COUNT] = {"KtxOpen",
-                                                        "KtxClose",
-                                                        "KtxGetConfiguration",
-                                                        "KtxGetPosition",
-                                                        "KtxGetVelocity",
-                                                        "KtxGetFollowingError",
-                                                        "KtxSetVelocity",
-                                                        "KtxSetOperatingMode",
-                                                        "KtxSetDirection",
-                                                        "KtxGo",
-                                                        "KtxGetStatus",
-                                                        "KtxDecodeStatus",
-                                                        "KtxCheckError",
-                                                        "KtxEnableAxis",
-                                                        "KtxHaltAxis",
-                                                        "KtxStop",
-                                                        "KtxSetPosition",
-                                                        "KtxLearnPoint",
-                                                        "KtxMoveToPoint",
-                                                        "KtxReset",
-                                                        "KtxErrorNotify",
-                                                        "KtxErrorText",
-                                                        "KetrixGetAxisParameters",
-                                                        "KetrixSetAxisParameters"};
         for (int i = 0; i < KTX_OP_COUNT; ++i) {
-            if (name == names[i]) return static_cast<KtxOperation>(i);
+            const auto op = static_cast<KtxOperation>(i);
+            if (name == KetrixOperationName(op)) return op;
         }
         throw ScriptError("no such operation '" + name + "'");
     }
