@@ -10,6 +10,7 @@
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "platform/messages.h"
+#include "tests/support/jog_ready.h"
 
 namespace {
 
@@ -20,20 +21,7 @@ void BM_JoystickMoveBothAxesOn(benchmark::State& state) {
     fake.Reset();
     fake.SetRecording(false);
     BindMotionLibrary(fake.Table());
-    gState.hController = 1;
-    for (AxisSettings* a : {&gState.xAxis, &gState.yAxis}) {
-        a->deadBand = 2048;
-        a->fastSpeed = 500000.0;
-        a->slowSpeed = 25000.0;
-        a->zero = 32767;
-        a->range = 32767;
-    }
-    gState.xAxis.axis = 1;
-    gState.yAxis.axis = 2;
-    fake.SetCondition(1, COND_ENABLED, true);
-    fake.SetCondition(2, COND_ENABLED, true);
-    gState.xStatus = fake.StatusWord(1);
-    gState.yStatus = fake.StatusWord(2);
+    MakeJogReady(fake);
     SetScales(SpeedChoice::Fast);
     WORD x = 40000;
     for (auto _ : state) {

@@ -43,6 +43,10 @@ const KtxHost kPlatformHost{nullptr, HostMilliseconds, HostPost, HostDelay};
 
 }  // namespace
 
+const KtxHost* PlatformMotionHost() {
+    return &kPlatformHost;
+}
+
 void BindEmbeddedLibraries() {
     BindMotionLibrary(KetrixSimulator(&kPlatformHost));
     BindDialogLibrary(PlonduLibrary());

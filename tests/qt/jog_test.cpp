@@ -10,6 +10,7 @@
 #include "lib/ketrix/simulator.h"
 #include "lib/plondu/plondu.h"
 #include "motion/jogging.h"
+#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/joystick.h"
 #include "platform/qt/virtual_pad.h"
@@ -19,18 +20,6 @@
 using namespace qttest;
 
 namespace {
-
-std::uint32_t HostMilliseconds(void*) {
-    return GetTickCount();
-}
-void HostPost(void*, void* window, std::uint32_t message, std::uint32_t wParam,
-              std::intptr_t lParam) {
-    PostMessageA(static_cast<HWND>(window), message, wParam, lParam);
-}
-void HostDelay(void*, std::uint32_t ms) {
-    Sleep(ms);
-}
-const KtxHost kHost{nullptr, HostMilliseconds, HostPost, HostDelay};
 
 // Start-up is not run: only the joystick's messages reach the program's procedure.
 INT_PTR JogHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -90,7 +79,7 @@ TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
     Rec() = Recorder{};
     ResetProgramState();
     PlonduLibrary()->Init();
-    BindMotionLibrary(KetrixSimulator(&kHost));
+    BindMotionLibrary(KetrixSimulator(PlatformMotionHost()));
 
     const std::int16_t h = KtxOpen(0, 2, "");
     ASSERT_GT(h, 0);

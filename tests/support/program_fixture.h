@@ -8,6 +8,7 @@
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
+#include "tests/support/jog_ready.h"
 
 class ProgramFixture : public ::testing::Test {
   protected:
@@ -29,22 +30,5 @@ class ProgramFixture : public ::testing::Test {
         return names;
     }
 
-    // Both records as the defaults and a 0..65535 driver leave them; both axes on at the last tick.
-    static void JogReady() {
-        gState.hController = 1;
-        for (AxisSettings* a : {&gState.xAxis, &gState.yAxis}) {
-            a->deadBand = 2048;
-            a->fastSpeed = 500000.0;
-            a->slowSpeed = 25000.0;
-            a->zero = 32767;
-            a->range = 32767;
-        }
-        gState.xAxis.axis = 1;
-        gState.yAxis.axis = 2;
-        gState.yAxis.flip = 1;
-        fake().SetCondition(1, COND_ENABLED, true);
-        fake().SetCondition(2, COND_ENABLED, true);
-        gState.xStatus = fake().StatusWord(1);
-        gState.yStatus = fake().StatusWord(2);
-    }
+    static void JogReady() { MakeJogReady(fake()); }
 };
