@@ -1,5 +1,7 @@
 #include "lib/ketrix/traced_api.h"
 
+#include "platform/trace_text.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,37 +24,7 @@ std::string Hex(std::uint32_t v) {
     return buf;
 }
 std::string Quoted(const char* text) {
-    if (text == nullptr) return "NULL";
-    std::string out = "\"";
-    for (const char* p = text; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (c < 0x20 || c >= 0x7F) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+    return trace_text::Quote(text);
 }
 
 void Emit(const std::string& text) {
