@@ -38,4 +38,10 @@ std::string Quote(const char* text) {
     return out + "\"";
 }
 
+std::string Real(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", value);
+    return buf;
+}
+
 }  // namespace trace_text

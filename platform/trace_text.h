@@ -10,4 +10,7 @@ namespace trace_text {
 // non-ASCII bytes); NULL for a null pointer.
 std::string Quote(const char* text);
 
+// A real with four decimals ("%.4f").
+std::string Real(double value);
+
 }  // namespace trace_text

@@ -11,9 +11,7 @@ const KtxApi* gInner = nullptr;
 KtxTraceSink gSink{};
 
 std::string Num(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
+    return trace_text::Real(v);
 }
 std::string Num(long long v) {
     return std::to_string(v);
@@ -22,9 +20,6 @@ std::string Hex(std::uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", v);
     return buf;
-}
-std::string Quoted(const char* text) {
-    return trace_text::Quote(text);
 }
 
 void Emit(const std::string& text) {
@@ -42,7 +37,8 @@ std::string I(long long v) {
 }
 
 std::int16_t Open(std::int16_t c, std::int16_t m, const char* name) {
-    return Log("KtxOpen", I(c) + ", " + I(m) + ", " + Quoted(name), gInner->Open(c, m, name));
+    return Log("KtxOpen", I(c) + ", " + I(m) + ", " + trace_text::Quote(name),
+               gInner->Open(c, m, name));
 }
 std::int16_t Close(std::int16_t h) {
     return Log("KtxClose", I(h), gInner->Close(h));
@@ -125,7 +121,7 @@ std::int16_t ErrorNotify(void* window, std::int16_t h, std::int16_t v) {
 std::int16_t ErrorText(std::int16_t code, char* buffer, std::int16_t size) {
     const std::int16_t r = gInner->ErrorText(code, buffer, size);
     return Log("KtxErrorText", I(code) + ", " + I(size), r,
-               " -> " + Quoted(buffer != nullptr && size > 0 ? buffer : ""));
+               " -> " + trace_text::Quote(buffer != nullptr && size > 0 ? buffer : ""));
 }
 
 constexpr KtxApi kTable{Open,

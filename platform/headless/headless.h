@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/joystick.h"
+#include "platform/trace_text.h"
 #include "platform/types.h"
 
 namespace headless {
@@ -27,8 +28,7 @@ class QuietScope {
     QuietScope(const QuietScope&) = delete;
     QuietScope& operator=(const QuietScope&) = delete;
 };
-// C escapes in double quotes; NULL for a null pointer.
-std::string Quote(const char* text);
+using trace_text::Quote;
 std::string WindowName(HWND window);
 
 // ---- Modal loops are run by a driver: the test or the script decides what happens inside.

@@ -190,10 +190,6 @@ QuietScope::~QuietScope() {
     --S().quiet;
 }
 
-std::string Quote(const char* text) {
-    return trace_text::Quote(text);
-}
-
 std::string WindowName(HWND window) {
     if (window == nullptr) return "NULL";
     auto value = reinterpret_cast<std::uintptr_t>(window);

@@ -26,6 +26,7 @@
 #include "platform/joystick.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/trace_text.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
@@ -147,12 +148,6 @@ double Real(const std::string& word) {
     return value;
 }
 
-std::string Fixed(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
-}
-
 // ---- The state fields a script may set and that a dump shows.
 
 struct Field {
@@ -168,7 +163,7 @@ Field IntField(const std::string& name, T* field) {
 }
 
 Field RealField(const std::string& name, double* field) {
-    return {name, [field] { return Fixed(*field); },
+    return {name, [field] { return trace_text::Real(*field); },
             [field](const std::string& w) { *field = Real(w); }};
 }
 
@@ -807,9 +802,11 @@ class Runner final : public headless::Driver {
                                    static_cast<std::int16_t>(Number(fields[1])), &a);
             if (r < 0) throw ScriptError("no such simulated axis (code " + std::to_string(r) + ")");
             headless::Trace("axis " + fields[0] + "." + fields[1] + " position " +
-                            Fixed(a.actualPosition) + " command " + Fixed(a.commandPosition) +
-                            " velocity " + Fixed(a.commandVelocity) + " programmed " +
-                            Fixed(a.programmedVelocity) + " ferror " + Fixed(a.followingError) +
+                            trace_text::Real(a.actualPosition) + " command " +
+                            trace_text::Real(a.commandPosition) + " velocity " +
+                            trace_text::Real(a.commandVelocity) + " programmed " +
+                            trace_text::Real(a.programmedVelocity) + " ferror " +
+                            trace_text::Real(a.followingError) +
                             (a.enabled ? " enabled" : " disabled") + (a.faulted ? " faulted" : "") +
                             (a.moving ? " moving" : " at-rest") + " mode " +
                             std::to_string(a.mode));
