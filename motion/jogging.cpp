@@ -25,7 +25,9 @@ namespace {
 
 double Scale(const AxisSettings& record, SpeedChoice choice) {
     const double speed = choice == SpeedChoice::Fast ? record.fastSpeed : record.slowSpeed;
-    const std::int32_t divisor = record.range - static_cast<std::int32_t>(record.deadBand);
+    // The true difference, in 64 bits: a 32-bit subtraction would overflow for ranges near the
+    // ends of what a settings file can hold, and a wrapped result would reverse the stick.
+    const std::int64_t divisor = std::int64_t{record.range} - record.deadBand;
     if (divisor == 0) return 0.0;
     const double scale = speed / static_cast<double>(divisor);
     return std::isfinite(scale) ? scale : 0.0;

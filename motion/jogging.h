@@ -11,7 +11,8 @@ enum class SpeedChoice { Fast, Slow };
 // flipped. A centred stick gives +0.0.
 double JoystickOffset(std::uint16_t reading, const AxisSettings& record);
 
-// Sets xScale and yScale so that a deflection of `range` commands the chosen speed. When
+// Sets xScale and yScale so that a deflection of `range` commands the chosen speed. The divisor
+// `range` - `deadBand` is the exact difference, whatever the two values hold. When
 // `range` equals `deadBand` there is no deflection to scale by and the scale is 0.0; a scale
 // that is not a finite number is 0.0 too.
 void SetScales(SpeedChoice choice);

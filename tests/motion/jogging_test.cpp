@@ -78,6 +78,50 @@ TEST_F(SetScalesTest, SpeedsThatAreNotNumbersGiveNoSpeed) {
     EXPECT_EQ(gState.yScale, 0.0);
 }
 
+// Ranges and dead bands at the ends of what a settings file can hold: the divisor is the true
+// difference (no 32-bit wrap that would reverse the stick), and every velocity sent is finite.
+struct ExtremeCase {
+    std::int32_t range;
+    std::int16_t deadBand;
+    double divisor;
+};
+
+void PrintTo(const ExtremeCase& c, std::ostream* os) {
+    *os << "range " << c.range << ", dead band " << c.deadBand;
+}
+
+class SetScalesExtremesTest : public ProgramFixture,
+                              public ::testing::WithParamInterface<ExtremeCase> {};
+
+TEST_P(SetScalesExtremesTest, DivisorIsTheTrueDifferenceAndVelocitiesStayFinite) {
+    const ExtremeCase& c = GetParam();
+    JogReady();
+    gState.xAxis.range = c.range;
+    gState.xAxis.deadBand = c.deadBand;
+    SetScales(SpeedChoice::Fast);
+    EXPECT_DOUBLE_EQ(gState.xScale, gState.xAxis.fastSpeed / c.divisor);
+    for (std::uint16_t reading : {std::uint16_t{0}, std::uint16_t{32767}, std::uint16_t{65535}}) {
+        fake().ClearCalls();
+        JogAxis(gState.xAxis, gState.xScale, gState.xStatus, reading);
+        ASSERT_EQ(fake().Calls().size(), 4u);
+        EXPECT_TRUE(std::isfinite(fake().Calls()[2].args[2])) << "reading " << reading;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extremes, SetScalesExtremesTest,
+    ::testing::Values(ExtremeCase{std::numeric_limits<std::int32_t>::max(), -1, 2147483648.0},
+                      ExtremeCase{std::numeric_limits<std::int32_t>::max(),
+                                  std::numeric_limits<std::int16_t>::min(), 2147516415.0},
+                      ExtremeCase{std::numeric_limits<std::int32_t>::min(), 1, -2147483649.0},
+                      ExtremeCase{std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int16_t>::max(), -2147516415.0}),
+    [](const ::testing::TestParamInfo<ExtremeCase>& p) {
+        const ExtremeCase& c = p.param;
+        return std::string(c.range > 0 ? "RangeMax" : "RangeMin") + "DeadBand" +
+               (c.deadBand < 0 ? "Minus" : "") + std::to_string(std::abs(int{c.deadBand}));
+    });
+
 class JogAxisTest : public ProgramFixture {};
 
 TEST_F(JogAxisTest, SendsDirectionVelocityAndGoForAnAxisThatIsOn) {
