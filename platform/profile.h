@@ -7,8 +7,10 @@
 // `size` characters with its terminator (the buffer then holds a cut, terminated path).
 DWORD GetModuleFileNameA(HINSTANCE module, char* buffer, DWORD size);
 
-// Section and key names match without regard to case; blanks around names and values do not
-// count, and a value in matching double quotes loses them. Lines starting with ';' are comments.
+// The files are INI text with the rules of docs/ini-text.md: lines end at LF, CR LF or a lone CR;
+// section and key names match without regard to case; blanks around names and values do not
+// count; ';' and '#' start comments; a value in double quotes loses them; the first of two equal
+// keys counts.
 
 // The key's value read as a decimal integer: blanks, an optional sign, then digits; whatever
 // follows is ignored. Values beyond the 32-bit range are held at its ends; a value with no digits
@@ -17,12 +19,15 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
                            const char* path);
 
 // Copies the key's value (or `defaultValue` when the file, section or key is missing) into
-// `buffer`, cut to size - 1 characters; returns the number of characters copied.
+// `buffer`, cut to size - 1 characters; returns the number of characters copied. A NUL in the
+// file ends the value.
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                char* buffer, DWORD size, const char* path);
 
 // Sets one key and leaves every other line as it was: an existing key keeps its place, a new key
 // goes at the end of its section, a new section at the end of the file, a missing file is
-// created. The file is replaced whole or not at all. FALSE when it cannot be written.
+// created; every line keeps its line end. The file is replaced whole or not at all. FALSE when it
+// cannot be written, or when the names or the value could not be read back as given (a line end
+// in any of them, for one).
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path);

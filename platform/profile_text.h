@@ -1,22 +1,18 @@
-// The text rules of profile files, shared by both backends: reading a key from a file's text and
-// setting a key in it. Pure functions; the backends do the file input and output.
+// What the profile operations of both backends share beyond the INI text rules (lib/initext):
+// reading a value as an integer and handing a value to the caller's buffer. The backends do the
+// file input and output.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace profile_text {
 
-// The value of `key` in `section`, or nothing when either is missing.
-std::optional<std::string> Find(std::string_view text, std::string_view section,
-                                std::string_view key);
-
 // The integer reading of a value (see GetPrivateProfileIntA).
 unsigned ParseInt(std::string_view value);
 
-// The file's text with `key` in `section` set to `value`.
-std::string Set(std::string_view text, std::string_view section, std::string_view key,
-                std::string_view value);
+// Copies `text` up to its first NUL into `buffer`, cut to size - 1 characters, and terminates
+// it; returns the number of characters copied (0 when there is no buffer).
+std::size_t CopyCut(std::string_view text, char* buffer, std::size_t size);
 
 }  // namespace profile_text

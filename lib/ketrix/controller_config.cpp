@@ -2,8 +2,6 @@
 #include "lib/ketrix/simulator_parameters.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "lib/initext/controller_sections.h"
+#include "lib/initext/ini_text.h"
 #include "lib/ketrix/axis_model.h"
 
 namespace ketrix {
@@ -20,30 +20,6 @@ namespace {
 // Beyond this many problems the rest are only counted: a wrong file type should not flood.
 constexpr int kMaxDiagnostics = 20;
 constexpr std::uint32_t kMaxReadDelayMs = 10000;
-
-std::string_view Trim(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Whole-text numbers only, independent of the process's locale.
-std::optional<double> ParseReal(std::string_view s) {
-    double v = 0.0;
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
-
-std::optional<long> ParseInteger(std::string_view s) {
-    long v = 0;
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
 
 // The axis parameter keys, shared by controller sections (every axis) and axis sections.
 struct ParameterKey {
@@ -63,9 +39,15 @@ constexpr ParameterKey kParameterKeys[KTX_AXIS_PARAMETER_COUNT] = {
 
 const ParameterKey* FindParameterKey(std::string_view key) {
     for (const auto& k : kParameterKeys) {
-        if (key == k.name) return &k;
+        if (initext::SameName(key, k.name)) return &k;
     }
     return nullptr;
+}
+
+std::string Lowered(std::string_view name) {
+    std::string lowered(name);
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lowered;
 }
 
 // What the file says about one controller, before it is checked as a whole.
@@ -78,6 +60,8 @@ struct Declaration {
     std::vector<std::pair<const ParameterKey*, double>> common;                   // in file order
     std::map<long, std::vector<std::pair<const ParameterKey*, double>>> perAxis;  // by axis
     std::map<long, int> axisLines;
+    // Where each key was first set, by axis (0 for the controller's own keys): the first counts.
+    std::map<std::pair<long, std::string>, int> keyLines;
 };
 
 class Diagnostics {
@@ -101,25 +85,6 @@ class Diagnostics {
     std::string& out_;
     int count_ = 0;
 };
-
-// "[controller N]" or "[controller N axis M]"; returns false for anything else.
-bool ParseSection(std::string_view inner, long& number, std::optional<long>& axis) {
-    std::istringstream words{std::string(inner)};
-    std::string w1, w2, w3, w4, extra;
-    words >> w1 >> w2;
-    if (w1 != "controller") return false;
-    const auto n = ParseInteger(w2);
-    if (!n) return false;
-    number = *n;
-    axis.reset();
-    if (words >> w3) {
-        if (w3 != "axis" || !(words >> w4)) return false;
-        const auto a = ParseInteger(w4);
-        if (!a) return false;
-        axis = *a;
-    }
-    return !(words >> extra);
-}
 
 std::optional<ControllerSetup> Build(long number, const Declaration& d, Diagnostics& diag) {
     ControllerSetup setup;
@@ -201,66 +166,75 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
     std::optional<long> currentAxis;
     bool inBadSection = false;
 
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const auto newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        ++lineNumber;
-
-        if (const auto comment = line.find_first_of("#;"); comment != std::string_view::npos)
-            line = line.substr(0, comment);
-        line = Trim(line);
-        if (line.empty()) continue;
-
-        if (line.front() == '[') {
-            long number = 0;
-            std::optional<long> axis;
-            current = nullptr;
-            inBadSection = true;
-            if (line.back() != ']' ||
-                !ParseSection(line.substr(1, line.size() - 2), number, axis)) {
-                diag.Report(lineNumber,
-                            "expected [controller N] or [controller N axis M]; "
-                            "section ignored");
-            } else if (number < 0 || number > INT16_MAX) {
-                diag.Report(lineNumber, "controller number must be 0 to 32767; section ignored");
-            } else if (axis && (*axis < 1 || *axis > KTX_MAX_AXES)) {
-                diag.Report(lineNumber, "axis number must be 1 to " + std::to_string(KTX_MAX_AXES) +
-                                            "; section ignored");
-            } else {
-                auto [it, added] = declared.try_emplace(number);
-                if (added) it->second.firstLine = lineNumber;
-                current = &it->second;
-                currentAxis = axis;
-                if (axis) current->axisLines.try_emplace(*axis, lineNumber);
-                inBadSection = false;
+    for (const initext::Line& line : initext::Split(text)) {
+        const int lineNumber = line.number;
+        switch (line.kind) {
+            case initext::LineKind::Blank:
+            case initext::LineKind::Comment:
+                continue;
+            case initext::LineKind::Section:
+            case initext::LineKind::BadSection: {
+                current = nullptr;
+                inBadSection = true;
+                const auto section = line.kind == initext::LineKind::Section
+                                         ? initext::ParseControllerSection(line.name)
+                                         : std::nullopt;
+                if (!section) {
+                    diag.Report(lineNumber,
+                                "expected [controller N] or [controller N axis M]; "
+                                "section ignored");
+                } else if (section->controller < 0 || section->controller > INT16_MAX) {
+                    diag.Report(lineNumber,
+                                "controller number must be 0 to 32767; section ignored");
+                } else if (section->axis && (*section->axis < 1 || *section->axis > KTX_MAX_AXES)) {
+                    diag.Report(lineNumber, "axis number must be 1 to " +
+                                                std::to_string(KTX_MAX_AXES) + "; section ignored");
+                } else {
+                    auto [it, added] = declared.try_emplace(section->controller);
+                    if (added) it->second.firstLine = lineNumber;
+                    current = &it->second;
+                    currentAxis = section->axis;
+                    if (section->axis) current->axisLines.try_emplace(*section->axis, lineNumber);
+                    inBadSection = false;
+                }
+                continue;
             }
-            continue;
+            case initext::LineKind::Bad:
+                diag.Report(lineNumber, "expected key = value");
+                continue;
+            case initext::LineKind::Key:
+                break;
         }
 
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            diag.Report(lineNumber, "expected key = value");
-            continue;
-        }
-        const std::string_view key = Trim(line.substr(0, equals));
-        const std::string_view value = Trim(line.substr(equals + 1));
+        const std::string_view key = line.name;
+        const std::string_view value = line.value;
         if (!current) {
             // Keys of a bad section were covered by its own diagnostic.
             if (!inBadSection) diag.Report(lineNumber, "key outside a [controller N] section");
             continue;
         }
+        const auto seen = current->keyLines.find({currentAxis.value_or(0), Lowered(key)});
+        if (seen != current->keyLines.end()) {
+            diag.Report(lineNumber, std::string(key) + ": set again; line " +
+                                        std::to_string(seen->second) + " counts");
+            continue;
+        }
+        // Once a line is taken, a later line with the same key is reported and skipped.
+        const auto taken = [&] {
+            current->keyLines.emplace(std::pair{currentAxis.value_or(0), Lowered(key)}, lineNumber);
+        };
 
         if (const ParameterKey* pk = FindParameterKey(key)) {
-            const auto v = ParseReal(value);
+            const auto v = initext::WholeReal(value);
             if (!v) {
                 diag.Report(lineNumber,
                             std::string(key) + ": not a number: '" + std::string(value) + "'");
             } else if (currentAxis) {
                 current->perAxis[*currentAxis].emplace_back(pk, *v);
+                taken();
             } else {
                 current->common.emplace_back(pk, *v);
+                taken();
             }
             continue;
         }
@@ -268,34 +242,38 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
             diag.Report(lineNumber, "unknown axis key '" + std::string(key) + "'");
             continue;
         }
-        if (key == "model") {
+        if (initext::SameName(key, "model")) {
             if (value.empty()) {
                 diag.Report(lineNumber, "model: empty name");
             } else {
                 current->model = std::string(value);
+                taken();
             }
             continue;
         }
-        const auto n = ParseInteger(value);
-        if (key == "axes") {
+        const auto n = initext::WholeInteger(value);
+        if (initext::SameName(key, "axes")) {
             if (!n || *n < 1 || *n > KTX_MAX_AXES) {
                 diag.Report(lineNumber,
                             "axes: must be a whole number 1 to " + std::to_string(KTX_MAX_AXES));
             } else {
                 current->axes = *n;
+                taken();
             }
-        } else if (key == "read_delay_ms") {
+        } else if (initext::SameName(key, "read_delay_ms")) {
             if (!n || *n < 0 || *n > static_cast<long>(kMaxReadDelayMs)) {
                 diag.Report(lineNumber, "read_delay_ms: must be a whole number 0 to " +
                                             std::to_string(kMaxReadDelayMs));
             } else {
                 current->readDelayMs = *n;
+                taken();
             }
-        } else if (key == "open_error") {
+        } else if (initext::SameName(key, "open_error")) {
             if (!n || *n > 0 || *n < INT16_MIN) {
                 diag.Report(lineNumber, "open_error: must be 0 or a negative error code");
             } else {
                 current->openError = *n;
+                taken();
             }
         } else {
             diag.Report(lineNumber, "unknown key '" + std::string(key) + "'");
@@ -335,14 +313,6 @@ std::vector<ControllerSetup> LoadControllers(const std::string& path, std::strin
         controllers.begin(), controllers.end(),
         [](const ControllerSetup& a, const ControllerSetup& b) { return a.number < b.number; });
     return controllers;
-}
-
-std::string UserConfigPath(const char* file) {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/doz/" + file;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/doz/" + file;
-    return file;
 }
 
 }  // namespace ketrix

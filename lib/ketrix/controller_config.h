@@ -35,7 +35,4 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
 // the built-in one), sorted by number. A missing file is no problem; an unreadable one is.
 std::vector<ControllerSetup> LoadControllers(const std::string& path, std::string& diagnostics);
 
-// $XDG_CONFIG_HOME/doz/<file>, else $HOME/.config/doz/<file>, else <file>.
-std::string UserConfigPath(const char* file);
-
 }  // namespace ketrix

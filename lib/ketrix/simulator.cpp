@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/initext/user_config.h"
 #include "lib/ketrix/axis_model.h"
 #include "lib/ketrix/controller_config.h"
 #include "lib/ketrix/simulator_faults.h"
@@ -587,7 +588,7 @@ Controller* ControllerNumbered(std::int16_t number) {
 
 const KtxApi* KetrixSimulator(const KtxHost* host) {
     g_configPath =
-        g_configOverride.empty() ? ketrix::UserConfigPath("controllers.ini") : g_configOverride;
+        g_configOverride.empty() ? initext::UserConfigPath("controllers.ini") : g_configOverride;
     g_configDiagnostics.clear();
     auto setups = ketrix::LoadControllers(g_configPath, g_configDiagnostics);
     if (!g_configDiagnostics.empty()) std::fputs(g_configDiagnostics.c_str(), stderr);
@@ -659,8 +660,8 @@ void KetrixSetConfigurationPath(const char* path) {
 
 const char* KetrixConfigurationPath(void) {
     if (g_configPath.empty()) {
-        g_configPath =
-            g_configOverride.empty() ? ketrix::UserConfigPath("controllers.ini") : g_configOverride;
+        g_configPath = g_configOverride.empty() ? initext::UserConfigPath("controllers.ini")
+                                                : g_configOverride;
     }
     return g_configPath.c_str();
 }

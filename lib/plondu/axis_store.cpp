@@ -1,9 +1,7 @@
 #include "lib/plondu/axis_store.h"
 
-#include <array>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "lib/initext/controller_sections.h"
+#include "lib/initext/ini_text.h"
+#include "lib/initext/user_config.h"
 #include "lib/ketrix/simulator_parameters.h"
 
 namespace {
@@ -21,28 +22,8 @@ namespace {
 std::string g_storeOverride;
 std::string g_storePath;
 
-std::string DefaultStorePath() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/doz/axes.ini";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/doz/axes.ini";
-    return "axes.ini";
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-template <typename T>
-std::optional<T> Number(std::string_view s) {
-    T v{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+// The writer ends every store with this line; a store without it was cut short.
+constexpr std::string_view kEndMarker = "# end of the axis store";
 
 // One "[controller N axis M]" section as read: its lines as written, and whether every one of
 // them made sense.
@@ -50,25 +31,20 @@ struct Section {
     long controller = 0;
     long axis = 0;
     std::vector<std::string> lines;
-    std::map<std::string, double, std::less<>> values;
+    std::map<std::string, double, std::less<>> values;  // by lower-case key; the first counts
     bool damaged = false;
 };
 
 struct Store {
     bool exists = false;
-    bool damaged = false;  // lines outside any section that are not comments
+    bool damaged = false;  // cut short, or a line outside any section that is not a comment
     std::vector<Section> sections;
 };
 
-std::optional<std::pair<long, long>> SectionName(std::string_view line) {
-    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
-    std::istringstream words{std::string(line.substr(1, line.size() - 2))};
-    std::string w1, w2, w3, w4, extra;
-    if (!(words >> w1 >> w2 >> w3 >> w4) || words >> extra) return std::nullopt;
-    const auto n = Number<long>(w2);
-    const auto a = Number<long>(w4);
-    if (w1 != "controller" || w3 != "axis" || !n || !a) return std::nullopt;
-    return std::pair{*n, *a};
+std::string Lowered(std::string_view name) {
+    std::string lowered(name);
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lowered;
 }
 
 Store ReadStore(const std::string& path) {
@@ -76,39 +52,58 @@ Store ReadStore(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return store;
     store.exists = true;
+    std::ostringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+
     Section* current = nullptr;
-    std::string raw;
-    while (std::getline(file, raw)) {
-        const std::string_view line = Trim(raw);
-        if (line.empty() || line.front() == '#') {
-            if (current) current->lines.push_back(raw);
-            continue;
+    bool ended = false;  // the last line that is not blank is the end marker
+    for (const initext::Line& line : initext::Split(text)) {
+        const std::string raw(text, line.begin, line.end - line.begin);
+        if (line.kind != initext::LineKind::Blank) {
+            ended =
+                line.kind == initext::LineKind::Comment && initext::Trim(line.text) == kEndMarker;
         }
-        if (line.front() == '[') {
-            if (const auto name = SectionName(line)) {
-                store.sections.push_back(Section{name->first, name->second, {raw}, {}, false});
-                current = &store.sections.back();
-            } else {
-                store.damaged = true;
-                current = nullptr;
+        switch (line.kind) {
+            case initext::LineKind::Blank:
+            case initext::LineKind::Comment:
+                if (current && !ended) current->lines.push_back(raw);  // the marker is rewritten
+                break;
+            case initext::LineKind::Section:
+            case initext::LineKind::BadSection: {
+                const auto name = line.kind == initext::LineKind::Section
+                                      ? initext::ParseControllerSection(line.name)
+                                      : std::nullopt;
+                if (name && name->axis) {
+                    store.sections.push_back(
+                        Section{name->controller, *name->axis, {raw}, {}, false});
+                    current = &store.sections.back();
+                } else {
+                    store.damaged = true;
+                    current = nullptr;
+                }
+                break;
             }
-            continue;
+            case initext::LineKind::Bad:
+            case initext::LineKind::Key: {
+                if (!current) {
+                    store.damaged = true;
+                    break;
+                }
+                current->lines.push_back(raw);
+                const auto value = line.kind == initext::LineKind::Key
+                                       ? initext::WholeReal(line.value)
+                                       : std::nullopt;
+                if (!value) {
+                    current->damaged = true;
+                    break;
+                }
+                current->values.try_emplace(Lowered(line.name), *value);
+                break;
+            }
         }
-        if (!current) {
-            store.damaged = true;
-            continue;
-        }
-        current->lines.push_back(raw);
-        const auto equals = line.find('=');
-        const auto value = equals == std::string_view::npos
-                               ? std::nullopt
-                               : Number<double>(Trim(line.substr(equals + 1)));
-        if (!value) {
-            current->damaged = true;
-            continue;
-        }
-        current->values.insert_or_assign(std::string(Trim(line.substr(0, equals))), *value);
     }
+    if (!ended) store.damaged = true;
     return store;
 }
 
@@ -156,7 +151,8 @@ void PlonduSetAxisStorePath(const char* path) {
 
 const char* PlonduAxisStorePath() {
     if (g_storePath.empty())
-        g_storePath = g_storeOverride.empty() ? DefaultStorePath() : g_storeOverride;
+        g_storePath =
+            g_storeOverride.empty() ? initext::UserConfigPath("axes.ini") : g_storeOverride;
     return g_storePath.c_str();
 }
 
@@ -170,7 +166,7 @@ std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
     for (std::int16_t axis = 1; axis <= axes; ++axis) {
         KtxAxisParameters p{};
         if (const std::int16_t code = KetrixGetAxisParameters(handle, axis, &p)) return code;
-        fresh += "[controller " + std::to_string(number) + " axis " + std::to_string(axis) + "]\n";
+        fresh += "[" + initext::ControllerSectionName(number, axis) + "]\n";
         for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
             fresh += std::string(KetrixAxisParameterName(i)) + " = " +
                      Format(*KetrixAxisParameterField(&p, i)) + "\n";
@@ -184,6 +180,7 @@ std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
         for (const auto& line : s.lines) text += line + "\n";
     }
     text += fresh;
+    text += std::string(kEndMarker) + "\n";
     return WriteWhole(path, text) ? 0 : PLONDU_ERR_WRITE_FAILED;
 }
 
@@ -204,7 +201,7 @@ std::int16_t PlonduInitAllAxes(std::int16_t handle) {
         if (s.damaged || s.axis < 1 || s.axis > axes) return PLONDU_ERR_DAMAGED_STORE;
         KtxAxisParameters p{};
         for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
-            const auto it = s.values.find(KetrixAxisParameterName(i));
+            const auto it = s.values.find(Lowered(KetrixAxisParameterName(i)));
             if (it == s.values.end()) return PLONDU_ERR_DAMAGED_STORE;
             *KetrixAxisParameterField(&p, i) = it->second;
         }

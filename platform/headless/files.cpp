@@ -2,6 +2,7 @@
 // profile.h and shell.h.
 #include <cstring>
 
+#include "lib/initext/ini_text.h"
 #include "platform/headless/state.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
@@ -14,7 +15,7 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
     if (!section || !key || !path) return std::nullopt;
     auto file = S().files.find(path);
     if (file == S().files.end()) return std::nullopt;
-    return profile_text::Find(file->second, section, key);
+    return initext::Find(file->second, section, key);
 }
 }  // namespace
 
@@ -46,12 +47,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
                                char* buffer, DWORD size, const char* path) {
     const auto value = Value(section, key, path);
     const std::string text = value ? *value : std::string(defaultValue ? defaultValue : "");
-    DWORD n = 0;
-    if (buffer && size > 0) {
-        n = static_cast<DWORD>(std::min<std::size_t>(text.size(), size - 1));
-        std::memcpy(buffer, text.data(), n);
-        buffer[n] = '\0';
-    }
+    const auto n = static_cast<DWORD>(profile_text::CopyCut(text, buffer, size));
     Line("GetPrivateProfileStringA(" + Arg(section) + ", " + Arg(key) + ", " + Arg(defaultValue) +
          ", " + std::to_string(size) + ", " + Arg(path) + ") = " + std::to_string(n) + " " +
          Arg(buffer && size > 0 ? buffer : ""));
@@ -62,9 +58,12 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const char* path) {
     BOOL ok = FALSE;
     if (section && key && value && path && !S().readOnly[path]) {
-        auto& text = S().files[path];
-        text = profile_text::Set(text, section, key, value);
-        ok = TRUE;
+        auto file = S().files.find(path);
+        const std::string_view old = file == S().files.end() ? "" : std::string_view(file->second);
+        if (auto text = initext::Set(old, section, key, value)) {
+            S().files[path] = std::move(*text);
+            ok = TRUE;
+        }
     }
     Line("WritePrivateProfileStringA(" + Arg(section) + ", " + Arg(key) + ", " + Arg(value) + ", " +
          Arg(path) + ") = " + std::to_string(ok));

@@ -1,8 +1,9 @@
 // Qt backend: profile files and the program file's path.
 // Implements: GetModuleFileNameA, GetPrivateProfileIntA, GetPrivateProfileStringA,
 // WritePrivateProfileStringA.
-// The text rules are the shared ones of profile_text; a write goes to a temporary file that is
-// flushed and renamed over the old one (QSaveFile), so the file is never left half written.
+// The text rules are the shared ones of lib/initext and profile_text; a write goes to a temporary
+// file that is flushed and renamed over the old one (QSaveFile), so the file is never left half
+// written.
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/initext/ini_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
 
@@ -26,15 +28,11 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
     if (section == nullptr || key == nullptr || path == nullptr) return std::nullopt;
     const auto text = ReadFile(path);
     if (!text) return std::nullopt;
-    return profile_text::Find(*text, section, key);
+    return initext::Find(*text, section, key);
 }
 
 DWORD CopyCut(const std::string& text, char* buffer, DWORD size) {
-    if (buffer == nullptr || size == 0) return 0;
-    const auto n = static_cast<DWORD>(std::min<std::size_t>(text.size(), size - 1));
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return n;
+    return static_cast<DWORD>(profile_text::CopyCut(text, buffer, size));
 }
 
 }  // namespace
@@ -64,12 +62,12 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return FALSE;
-    const std::string text =
-        profile_text::Set(ReadFile(path).value_or(std::string()), section, key, value);
+    const auto text = initext::Set(ReadFile(path).value_or(std::string()), section, key, value);
+    if (!text) return FALSE;
     QSaveFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::WriteOnly)) return FALSE;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
+    if (file.write(text->data(), static_cast<qint64>(text->size())) !=
+        static_cast<qint64>(text->size())) {
         file.cancelWriting();
         return FALSE;
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/plondu/axis_store.h"
 #include "tests/ketrix/simulator_fixture.h"
@@ -109,6 +110,42 @@ TEST_F(AxisStoreTest, ADamagedStoreChangesNothing) {
         EXPECT_EQ(PlonduInitAllAxes(h), PLONDU_ERR_DAMAGED_STORE);
         EXPECT_TRUE(Same(Parameters(h, 1), other));
     }
+}
+
+// A store cut short by a crash or a full disk: every shorter prefix of a good store either loads
+// exactly what was saved or is refused as damaged, never a value cut inside its digits.
+TEST_F(AxisStoreTest, AStoreCutAtAnyByteLoadsWholeOrNotAtAll) {
+    const std::int16_t h = api->Open(0, KTX_OPEN_DEFAULT, "");
+    KtxAxisParameters odd = Parameters(h, 4);
+    odd.settleWindow = 12.375;  // the last value in the store has several digits to cut
+    odd.maxVelocity = 987654.25;
+    ASSERT_EQ(KetrixSetAxisParameters(h, 4, &odd), 0);
+    ASSERT_EQ(PlonduSaveAllAxes(api->Open(1, KTX_OPEN_DEFAULT, "")), 0);
+    ASSERT_EQ(PlonduSaveAllAxes(h), 0);
+    const std::string good = StoreText();
+    std::vector<KtxAxisParameters> saved;
+    for (std::int16_t axis = 1; axis <= 4; ++axis) saved.push_back(Parameters(h, axis));
+
+    KtxAxisParameters marker = saved[0];
+    marker.maxVelocity = 7.0;
+    int loaded = 0;
+    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << good.substr(0, cut);
+        for (std::int16_t axis = 1; axis <= 4; ++axis)
+            ASSERT_EQ(KetrixSetAxisParameters(h, axis, &marker), 0);
+        const std::int16_t result = PlonduInitAllAxes(h);
+        if (result == 0) {
+            ++loaded;
+            for (std::int16_t axis = 1; axis <= 4; ++axis)
+                ASSERT_TRUE(Same(Parameters(h, axis), saved[axis - 1]))
+                    << "cut at " << cut << " of " << good.size() << ", axis " << axis;
+        } else {
+            ASSERT_EQ(result, PLONDU_ERR_DAMAGED_STORE) << "cut at " << cut;
+            ASSERT_TRUE(Same(Parameters(h, 1), marker)) << "cut at " << cut;
+        }
+    }
+    // Only a cut of the final line end still holds every byte of every value.
+    EXPECT_LE(loaded, 1);
 }
 
 TEST_F(AxisStoreTest, AHandleThatIsNotOpenTouchesNoStore) {

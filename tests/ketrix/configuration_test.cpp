@@ -144,6 +144,30 @@ TEST_F(ConfigurationTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
     EXPECT_EQ(AxisCount(api, api->Open(0, KTX_OPEN_DEFAULT, "")), 4);
 }
 
+// The file is INI text with the program's shared rules: any line end, a byte-order mark, names
+// in any case, comments after a blank, and the first of two equal keys counts.
+TEST_F(ConfigurationTest, TheFileFollowsTheSharedIniTextRules) {
+    WriteConfiguration(
+        "\xEF\xBB\xBF[Controller 2]\r"    // 1
+        "Model = Old stand ; renamed\r"   // 2
+        "AXES = 3\r\n"                    // 3
+        "axes = 1\n"                      // 4: set again
+        "[controller 2 Axis 3]\r"         // 5
+        "Max_Velocity = 2500 # slow\r");  // 6
+    Restart();
+    const std::string d = KetrixConfigurationDiagnostics();
+    const std::string file = (folder / "controllers.ini").string();
+    EXPECT_EQ(d, file + ":4: axes: set again; line 3 counts\n");
+    KtxControllerInfo info{};
+    ASSERT_EQ(KetrixControllerAt(2, &info), 0);
+    EXPECT_STREQ(info.model, "Old stand");
+    const std::int16_t h = api->Open(2, KTX_OPEN_DEFAULT, "");
+    EXPECT_EQ(AxisCount(api, h), 3);
+    KtxAxisParameters p{};
+    ASSERT_EQ(KetrixGetAxisParameters(h, 3, &p), 0);
+    EXPECT_EQ(p.maxVelocity, 2500.0);
+}
+
 TEST_F(ConfigurationTest, AnUnreadableFileIsReportedAndTheBuiltInsServe) {
     std::filesystem::create_directory(folder / "controllers.ini");
     Restart();

@@ -2,40 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/profile.h"
+
 namespace {
 
-using profile_text::Find;
 using profile_text::ParseInt;
-using profile_text::Set;
-
-TEST(ProfileText, WritesInOrderBuildTheFileSectionBySection) {
-    std::string text;
-    text = Set(text, "X Axis", "Axis", "1");
-    text = Set(text, "X Axis", "Display", "0");
-    text = Set(text, "Y Axis", "Axis", "2");
-    text = Set(text, "Settings", "XPos", "100");
-    text = Set(text, "X Axis", "Flip", "0");  // a new key goes at the end of its section
-    EXPECT_EQ(text,
-              "[X Axis]\nAxis=1\nDisplay=0\nFlip=0\n\n[Y Axis]\nAxis=2\n\n[Settings]\nXPos=100\n");
-}
-
-TEST(ProfileText, AnExistingKeyKeepsItsPlaceAndEveryOtherLineStays) {
-    const std::string text =
-        "; kept\r\n[general]\r\ncalibrated = 0\r\nother=x\r\n[Settings]\r\nXPos=3\r\n";
-    const std::string changed = Set(text, "General", "Calibrated", "1");
-    EXPECT_EQ(changed, "; kept\n[general]\nCalibrated=1\nother=x\n[Settings]\nXPos=3\n");
-}
-
-TEST(ProfileText, FindsKeysWithoutRegardToCaseOrBlanks) {
-    const std::string text =
-        "[X Axis]\n  fastspeed =  1e5  \n; Zero=9\nZero=\"32000\"\n[Y Axis]\nZero=1\n";
-    EXPECT_EQ(Find(text, "x axis", "FastSpeed"), "1e5");
-    EXPECT_EQ(Find(text, "X Axis", "Zero"), "32000");
-    EXPECT_EQ(Find(text, "Y Axis", "Zero"), "1");
-    EXPECT_FALSE(Find(text, "X Axis", "Range"));
-    EXPECT_FALSE(Find(text, "Z Axis", "Zero"));
-    EXPECT_FALSE(Find("", "X Axis", "Zero"));
-}
 
 TEST(ProfileText, IntegersReadBackAsWrittenAndHoldAtTheRangeEnds) {
     const std::pair<const char*, int> cases[] = {
@@ -53,6 +27,29 @@ TEST(ProfileText, IntegersReadBackAsWrittenAndHoldAtTheRangeEnds) {
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(static_cast<int>(ParseInt(value)), expected) << value;
     }
+}
+
+// The backend's operations on a file with the faults fuzzing found: lone CR line ends, two CRs
+// before a line feed, a NUL inside a value.
+TEST(ProfileOperations, ReadAndWriteFollowTheTextRules) {
+    using namespace std::string_literals;
+    headless::Reset();
+    const std::string path = "/prog/brisko.ini";
+    headless::SetFileText(path, "[S]\rA=1\rB=ab\0cd\r[T]\r\nC=1\r\r\n"s);
+
+    char buffer[40];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "B", "", buffer, sizeof buffer, path.c_str()), 2u);
+    EXPECT_STREQ(buffer, "ab");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 1u);
+    headless::SetFileText("/prog/nul.ini", "[S]\nB=ab\0cd\n"s);
+    EXPECT_EQ(GetPrivateProfileStringA("S", "B", "", buffer, sizeof buffer, "/prog/nul.ini"), 2u);
+
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "2", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("T", "C", "3", path.c_str()));
+    EXPECT_EQ(headless::FileText(path), "[S]\rA=2\rB=ab\0cd\r[T]\r\nC=3\r\r\n"s);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1\n[U]", path.c_str()));
+    EXPECT_EQ(headless::FileText(path), "[S]\rA=2\rB=ab\0cd\r[T]\r\nC=3\r\r\n"s);
+    headless::Reset();
 }
 
 }  // namespace
