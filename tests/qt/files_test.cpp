@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/profile.h"
+#include "tests/platform/profile_operations_case.h"
 
 namespace {
 
@@ -33,6 +34,22 @@ TEST(ProfileFileTest, WritesKeepOtherLinesAndReadBack) {
     const QByteArray missingFolder =
         folder.filePath(QStringLiteral("gone/brisko.ini")).toLocal8Bit();
     EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Axis", "2", missingFolder.constData()));
+}
+
+TEST(ProfileFileTest, ReadsAndWritesAsTheHeadlessBackendDoes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CheckProfileOperationsKeepTheTextRules(
+        folder.filePath(QStringLiteral("brisko.ini")).toStdString(),
+        [](const std::string& path, const std::string& text) {
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        },
+        [](const std::string& path) {
+            QFile file(QString::fromStdString(path));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+        });
 }
 
 TEST(ProfileFileTest, ModulePathIsTheProgramFile) {

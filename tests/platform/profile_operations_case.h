@@ -1,0 +1,29 @@
+// One run of the profile operations on a file that holds what fuzzing found troublesome (lone CR
+// line ends, two CRs before a line feed, a NUL inside a value), for each backend's tests: both
+// must read and write it alike. `put` gives the file its bytes, `get` reads them back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/profile.h"
+
+template <typename Put, typename Get>
+void CheckProfileOperationsKeepTheTextRules(const std::string& path, Put put, Get get) {
+    using namespace std::string_literals;
+    put(path, "[S]\rA=1\rB=ab\0cd\r[T]\r\nC=1\r\r\n"s);
+
+    char buffer[40];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "B", "", buffer, sizeof buffer, path.c_str()), 2u);
+    EXPECT_STREQ(buffer, "ab");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 1u);
+
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "2", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("T", "C", "3", path.c_str()));
+    const std::string written = "[S]\rA=2\rB=ab\0cd\r[T]\r\nC=3\r\r\n"s;
+    EXPECT_EQ(get(path), written);
+    // A value that would add lines of its own is refused and the file stays.
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1\n[U]", path.c_str()));
+    EXPECT_EQ(get(path), written);
+}
