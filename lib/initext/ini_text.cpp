@@ -124,6 +124,12 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(Trim(name));
+    for (char& c : folded) c = Lower(c);
+    return folded;
+}
+
 std::vector<Line> Split(std::string_view text) {
     std::vector<Line> lines;
     std::size_t pos = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;

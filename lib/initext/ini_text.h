@@ -47,6 +47,10 @@ std::string_view Trim(std::string_view s);
 // Whether two section or key names are the same: blanks at the ends and ASCII case do not count.
 bool SameName(std::string_view a, std::string_view b);
 
+// `name` without blanks at its ends and in ASCII lower case: a key for maps of names that match
+// as SameName says.
+std::string FoldedName(std::string_view name);
+
 // The value of `key` in `section`, or nothing when either is missing.
 std::optional<std::string> Find(std::string_view text, std::string_view section,
                                 std::string_view key);

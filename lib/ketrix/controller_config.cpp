@@ -44,12 +44,6 @@ const ParameterKey* FindParameterKey(std::string_view key) {
     return nullptr;
 }
 
-std::string Lowered(std::string_view name) {
-    std::string lowered(name);
-    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return lowered;
-}
-
 // What the file says about one controller, before it is checked as a whole.
 struct Declaration {
     int firstLine = 0;
@@ -213,16 +207,14 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
             if (!inBadSection) diag.Report(lineNumber, "key outside a [controller N] section");
             continue;
         }
-        const auto seen = current->keyLines.find({currentAxis.value_or(0), Lowered(key)});
-        if (seen != current->keyLines.end()) {
+        // The first line that sets a key counts; a later one is reported and skipped.
+        const std::pair keyId{currentAxis.value_or(0), initext::FoldedName(key)};
+        if (const auto seen = current->keyLines.find(keyId); seen != current->keyLines.end()) {
             diag.Report(lineNumber, std::string(key) + ": set again; line " +
                                         std::to_string(seen->second) + " counts");
             continue;
         }
-        // Once a line is taken, a later line with the same key is reported and skipped.
-        const auto taken = [&] {
-            current->keyLines.emplace(std::pair{currentAxis.value_or(0), Lowered(key)}, lineNumber);
-        };
+        const auto taken = [&] { current->keyLines.emplace(keyId, lineNumber); };
 
         if (const ParameterKey* pk = FindParameterKey(key)) {
             const auto v = initext::WholeReal(value);

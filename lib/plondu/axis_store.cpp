@@ -41,12 +41,6 @@ struct Store {
     std::vector<Section> sections;
 };
 
-std::string Lowered(std::string_view name) {
-    std::string lowered(name);
-    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return lowered;
-}
-
 Store ReadStore(const std::string& path) {
     Store store;
     std::ifstream file(path, std::ios::binary);
@@ -98,7 +92,7 @@ Store ReadStore(const std::string& path) {
                     current->damaged = true;
                     break;
                 }
-                current->values.try_emplace(Lowered(line.name), *value);
+                current->values.try_emplace(initext::FoldedName(line.name), *value);
                 break;
             }
         }
@@ -201,7 +195,7 @@ std::int16_t PlonduInitAllAxes(std::int16_t handle) {
         if (s.damaged || s.axis < 1 || s.axis > axes) return PLONDU_ERR_DAMAGED_STORE;
         KtxAxisParameters p{};
         for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
-            const auto it = s.values.find(Lowered(KetrixAxisParameterName(i)));
+            const auto it = s.values.find(initext::FoldedName(KetrixAxisParameterName(i)));
             if (it == s.values.end()) return PLONDU_ERR_DAMAGED_STORE;
             *KetrixAxisParameterField(&p, i) = it->second;
         }
