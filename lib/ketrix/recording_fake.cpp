@@ -64,8 +64,7 @@ std::uint32_t GetStatus(std::int16_t h, std::int16_t axis) {
 }
 std::int16_t DecodeStatus(std::int16_t h, std::uint32_t status, std::int16_t condition) {
     Fake().Record("KtxDecodeStatus", {double(h), double(status), double(condition)});
-    if (condition < 0 || condition > 31) return 0;
-    return static_cast<std::int16_t>((status >> condition) & 1u);
+    return Fake().DecodeAnswer(status, condition);
 }
 std::int16_t CheckError(std::int16_t h) {
     Fake().Record("KtxCheckError", {double(h)});
@@ -151,6 +150,7 @@ void KtxRecordingFake::Reset() {
     openResults_.clear();
     axisCount_ = 4;
     status_.clear();
+    decodeAnswers_.clear();
     readings_.clear();
     checkErrors_.clear();
     errorTexts_.clear();
@@ -168,6 +168,10 @@ void KtxRecordingFake::SetAxisCount(std::int16_t count) {
 void KtxRecordingFake::SetCondition(std::int16_t axis, std::int16_t condition, bool holds) {
     const std::uint32_t bit = 1u << (condition & 31);
     status_[axis] = holds ? (status_[axis] | bit) : (status_[axis] & ~bit);
+}
+void KtxRecordingFake::SetDecodeAnswer(std::uint32_t status, std::int16_t condition,
+                                       std::int16_t answer) {
+    decodeAnswers_[{status, condition}] = answer;
 }
 void KtxRecordingFake::SetPosition(std::int16_t axis, double v) {
     readings_[{kPosition, axis}] = v;
@@ -213,6 +217,12 @@ std::int16_t KtxRecordingFake::NextCheckError() {
     const std::int16_t result = checkErrors_.front();
     checkErrors_.erase(checkErrors_.begin());
     return result;
+}
+std::int16_t KtxRecordingFake::DecodeAnswer(std::uint32_t status, std::int16_t condition) const {
+    if (auto it = decodeAnswers_.find({status, condition}); it != decodeAnswers_.end())
+        return it->second;
+    if (condition < 0 || condition > 31) return 0;
+    return static_cast<std::int16_t>((status >> condition) & 1u);
 }
 std::string KtxRecordingFake::ErrorTextOf(std::int16_t code) const {
     auto it = errorTexts_.find(code);

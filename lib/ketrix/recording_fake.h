@@ -21,6 +21,9 @@ class KtxRecordingFake {
     void SetOpenResult(std::int16_t controller, std::int16_t result);
     void SetAxisCount(std::int16_t count);
     void SetCondition(std::int16_t axis, std::int16_t condition, bool holds);
+    // KtxDecodeStatus of exactly this status word and condition answers `answer`, whatever the
+    // bits say (a library may answer any nonzero value for "holds", or an error code).
+    void SetDecodeAnswer(std::uint32_t status, std::int16_t condition, std::int16_t answer);
     void SetPosition(std::int16_t axis, double value);
     void SetVelocity(std::int16_t axis, double value);
     void SetFollowingError(std::int16_t axis, double value);
@@ -48,6 +51,7 @@ class KtxRecordingFake {
     std::int16_t AxisCountValue() const { return axisCount_; }
     double Reading(int kind, std::int16_t axis) const;
     std::int16_t NextCheckError();
+    std::int16_t DecodeAnswer(std::uint32_t status, std::int16_t condition) const;
     std::string ErrorTextOf(std::int16_t code) const;
 
   private:
@@ -55,6 +59,7 @@ class KtxRecordingFake {
     std::map<std::int16_t, std::int16_t> openResults_;
     std::int16_t axisCount_ = 4;
     std::map<std::int16_t, std::uint32_t> status_;
+    std::map<std::pair<std::uint32_t, std::int16_t>, std::int16_t> decodeAnswers_;
     std::map<std::pair<int, std::int16_t>, double> readings_;
     std::vector<std::int16_t> checkErrors_;
     std::map<std::int16_t, std::string> errorTexts_;

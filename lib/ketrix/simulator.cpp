@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ struct Controller {
     void* window = nullptr;  // registered for the error notification
 
     std::uint32_t extraDelayMs = 0;
+    std::uint64_t reads = 0;                               // reads answered so far
+    std::map<std::uint64_t, std::uint64_t> oneReadDelays;  // by the read's number: extra ms
     bool unresponsive = false;
 };
 
@@ -190,7 +193,14 @@ Controller* Enter(std::int16_t handle, KtxOperation op, bool read, std::int16_t&
         code = s.Fail(c, op, KTX_ERR_NO_RESPONSE);
         return nullptr;
     }
-    if (read) s.Delay(c->setup.readDelayMs + c->extraDelayMs);
+    if (read) {
+        std::uint64_t ms = std::uint64_t{c->setup.readDelayMs} + c->extraDelayMs;
+        if (auto once = c->oneReadDelays.find(++c->reads); once != c->oneReadDelays.end()) {
+            ms += once->second;
+            c->oneReadDelays.erase(once);
+        }
+        s.Delay(static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, UINT32_MAX)));
+    }
     s.Advance(*c);
     code = KTX_OK;
     return c;
@@ -707,6 +717,14 @@ int16_t KetrixSetExtraReadDelay(int16_t controller, uint32_t milliseconds) {
     return KTX_OK;
 }
 
+int16_t KetrixDelayRead(int16_t controller, uint32_t readNumber, uint32_t milliseconds) {
+    Controller* c = ControllerNumbered(controller);
+    if (!c) return KTX_ERR_NO_CONTROLLER;
+    if (readNumber == 0) return KTX_ERR_BAD_ARGUMENT;
+    c->oneReadDelays[c->reads + readNumber] += milliseconds;
+    return KTX_OK;
+}
+
 int16_t KetrixSetUnresponsive(int16_t controller, int32_t unresponsive) {
     Controller* c = ControllerNumbered(controller);
     if (!c) return KTX_ERR_NO_CONTROLLER;
@@ -720,6 +738,7 @@ void KetrixClearFaults(void) {
     for (auto& c : g_sim->controllers) {
         g_sim->Advance(c);
         c.extraDelayMs = 0;
+        c.oneReadDelays.clear();
         c.unresponsive = false;
         for (auto& a : c.axes) {
             a.SetFrozen(false);

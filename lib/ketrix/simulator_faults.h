@@ -62,6 +62,11 @@ int16_t KetrixSetFollowingErrorOffset(int16_t controller, int16_t axis, double o
  * waits `milliseconds` more, through the host's `delay` hook, beyond its configured delay. */
 int16_t KetrixSetExtraReadDelay(int16_t controller, uint32_t milliseconds);
 
+/* The `readNumber`-th read of the controller from now (1: the next) waits `milliseconds` more,
+ * once, beyond every other delay; a read is one the controller answers. Several may be pending,
+ * on the same read too (they add up). Returns KTX_ERR_BAD_ARGUMENT for a `readNumber` of 0. */
+int16_t KetrixDelayRead(int16_t controller, uint32_t readNumber, uint32_t milliseconds);
+
 /* A controller that does not answer fails every call, KtxOpen included, with
  * KTX_ERR_NO_RESPONSE; KtxClose still releases the handle. `unresponsive` 0 restores it. */
 int16_t KetrixSetUnresponsive(int16_t controller, int32_t unresponsive);

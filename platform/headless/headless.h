@@ -107,6 +107,11 @@ bool PaintRequested(HWND window);
 int MenuCheckOf(HWND window, UINT id);
 // Marks a window minimised or restored (for IsIconic).
 void SetIconic(HWND window, bool iconic);
+// Sets or clears the check mark of an item of the window's menu, as the operator's earlier
+// choices would have left it. False when the window's menu has no such item.
+bool SetMenuCheck(HWND window, UINT id, bool checked);
+// While broken, DialogBoxParamA cannot create a dialog from the template and answers -1.
+void SetTemplateBroken(const std::string& templateName, bool broken);
 
 // ---- Files and the shell.
 // The program file's path, as GetModuleFileNameA reports it (default "/opt/doz/doz").

@@ -33,6 +33,16 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
     return state;
 }
 
+namespace headless {
+
+bool SetMenuCheck(HWND window, UINT id, bool checked) {
+    MenuItem* item = Item(MenuHandle(Find(window)), id);
+    if (item) item->checked = checked;
+    return item != nullptr;
+}
+
+}  // namespace headless
+
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT check) {
     MenuItem* item = Item(menu, id);
     DWORD previous = 0xFFFFFFFFu;

@@ -168,6 +168,7 @@ void Reset() {
     st.trace = nullptr;
     st.quiet = 0;
     st.modulePath = "/opt/doz/doz";
+    st.brokenTemplates.clear();
     st.files.clear();
     st.readOnly.clear();
     st.shellResult = 42;

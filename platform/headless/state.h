@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ struct State {
     std::map<std::string, std::string> files;
     std::map<std::string, bool> readOnly;
     INT_PTR shellResult = 42;
+    std::set<std::string> brokenTemplates;
 };
 
 State& S();

@@ -196,17 +196,34 @@ LRESULT Dispatch(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace headless::detail
 
+namespace headless {
+
+void SetTemplateBroken(const std::string& templateName, bool broken) {
+    if (broken) {
+        S().brokenTemplates.insert(templateName);
+    } else {
+        S().brokenTemplates.erase(templateName);
+    }
+}
+
+}  // namespace headless
+
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC proc,
                         LPARAM init) {
     const DialogTemplate* t = FindDialogTemplate(templateName);
-    Window* dialog = t ? CreateDialogFromTemplate(*t, Find(owner), proc) : nullptr;
+    const bool broken = templateName && S().brokenTemplates.contains(templateName);
+    Window* dialog = t && !broken ? CreateDialogFromTemplate(*t, Find(owner), proc) : nullptr;
     if (!dialog) {
         Line("DialogBoxParamA(" + DialogArgs(instance, templateName, owner, init) + ") = -1");
         return -1;
     }
     Line("DialogBoxParamA(" + DialogArgs(instance, templateName, owner, init) + ") opens " +
          dialog->name);
-    Dispatch(dialog, WM_INITDIALOG, 0, init);
+    // Sent, not posted; traced as an event so its result shows.
+    Line("event " + dialog->name + " " + MessageName(WM_INITDIALOG) + "(" +
+         Params(WM_INITDIALOG, 0, init) + ")");
+    const LRESULT focus = Dispatch(dialog, WM_INITDIALOG, 0, init);
+    Line("end " + MessageName(WM_INITDIALOG) + " = " + Str(focus));
     if (dialog->alive && !dialog->ended) {
         headless::DispatchPosted();
         if (dialog->alive && !dialog->ended && S().driver)

@@ -1,15 +1,17 @@
 #include "tools/scenario/runner.h"
 
-#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "app/main_dialog.h"
 #include "app/program_state.h"
@@ -40,105 +42,99 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Modal loops (dialogs and message boxes opened while a script line runs) nest at most this deep.
+constexpr int kMaxModalDepth = 32;
+
+// The names a number may be written as. The program's identifiers come from its own lists; the
+// rest name the platform's and the motion library's constants.
 const std::map<std::string, long long>& Names() {
-    static const std::map<std::string, long long> names = {
-        {"IDOK", IDOK},
-        {"IDCANCEL", IDCANCEL},
-        {"IDABORT", IDABORT},
-        {"IDRETRY", IDRETRY},
-        {"IDIGNORE", IDIGNORE},
-        {"IDYES", IDYES},
-        {"IDNO", IDNO},
-        {"IDC_X_READOUT", IDC_X_READOUT},
-        {"IDC_X_LED", IDC_X_LED},
-        {"IDC_Y_READOUT", IDC_Y_READOUT},
-        {"IDC_Y_LED", IDC_Y_LED},
-        {"IDC_X_LABEL", IDC_X_LABEL},
-        {"IDC_Y_LABEL", IDC_Y_LABEL},
-        {"IDC_X_ON", IDC_X_ON},
-        {"IDC_X_OFF", IDC_X_OFF},
-        {"IDC_X_ZERO", IDC_X_ZERO},
-        {"IDC_Y_ON", IDC_Y_ON},
-        {"IDC_Y_OFF", IDC_Y_OFF},
-        {"IDC_Y_ZERO", IDC_Y_ZERO},
-        {"IDC_INDEX", IDC_INDEX},
-        {"IDC_TOTAL", IDC_TOTAL},
-        {"IDC_LEARN", IDC_LEARN},
-        {"IDC_FORGET", IDC_FORGET},
-        {"IDC_CLEAR", IDC_CLEAR},
-        {"IDC_REWIND", IDC_REWIND},
-        {"IDC_STOP", IDC_STOP},
-        {"IDC_RUN", IDC_RUN},
-        {"IDC_PLOT", IDC_PLOT},
-        {"IDC_POSITION_GROUP", IDC_POSITION_GROUP},
-        {"IDM_X_AXIS", IDM_X_AXIS},
-        {"IDM_Y_AXIS", IDM_Y_AXIS},
-        {"IDM_JOYSTICK", IDM_JOYSTICK},
-        {"IDM_CALIBRATE", IDM_CALIBRATE},
-        {"IDM_AUTO_INIT", IDM_AUTO_INIT},
-        {"IDM_SAVE_AXES", IDM_SAVE_AXES},
-        {"IDM_CONTROLLER_INFO", IDM_CONTROLLER_INFO},
-        {"IDM_SELECT_CONTROLLER", IDM_SELECT_CONTROLLER},
-        {"IDM_RESET", IDM_RESET},
-        {"IDM_EXIT", IDM_EXIT},
-        {"IDM_HELP_TOPICS", IDM_HELP_TOPICS},
-        {"IDM_WEB", IDM_WEB},
-        {"IDM_ABOUT", IDM_ABOUT},
-        {"IDC_CFG_X_AXIS", IDC_CFG_X_AXIS},
-        {"IDC_CFG_X_DISPLAY", IDC_CFG_X_DISPLAY},
-        {"IDC_CFG_X_FAST", IDC_CFG_X_FAST},
-        {"IDC_CFG_X_SLOW", IDC_CFG_X_SLOW},
-        {"IDC_CFG_X_MAX", IDC_CFG_X_MAX},
-        {"IDC_CFG_X_MIN", IDC_CFG_X_MIN},
-        {"IDC_CFG_X_DEADBAND", IDC_CFG_X_DEADBAND},
-        {"IDC_CFG_X_ZERO", IDC_CFG_X_ZERO},
-        {"IDC_CFG_X_FLIP", IDC_CFG_X_FLIP},
-        {"IDC_CFG_Y_AXIS", IDC_CFG_Y_AXIS},
-        {"IDC_CFG_Y_DISPLAY", IDC_CFG_Y_DISPLAY},
-        {"IDC_CFG_Y_FAST", IDC_CFG_Y_FAST},
-        {"IDC_CFG_Y_SLOW", IDC_CFG_Y_SLOW},
-        {"IDC_CFG_Y_MAX", IDC_CFG_Y_MAX},
-        {"IDC_CFG_Y_MIN", IDC_CFG_Y_MIN},
-        {"IDC_CFG_Y_DEADBAND", IDC_CFG_Y_DEADBAND},
-        {"IDC_CFG_Y_ZERO", IDC_CFG_Y_ZERO},
-        {"IDC_CFG_Y_FLIP", IDC_CFG_Y_FLIP},
-        {"IDC_CFG_HELP", IDC_CFG_HELP},
-        {"WM_CLOSE", WM_CLOSE},
-        {"WM_INITDIALOG", WM_INITDIALOG},
-        {"WM_COMMAND", WM_COMMAND},
-        {"WM_TIMER", WM_TIMER},
-        {"WM_USER", WM_USER},
-        {"MM_DOZ1MOVE", MM_DOZ1MOVE},
-        {"MM_DOZ1BUTTONDOWN", MM_DOZ1BUTTONDOWN},
-        {"MM_DOZ1BUTTONUP", MM_DOZ1BUTTONUP},
-        {"KTX_ERROR_MESSAGE", KTX_ERROR_MESSAGE},
-        {"DOZ_BUTTON1CHG", 0x100},
-        {"DOZ_BUTTON2CHG", 0x200},
-        {"COND_ENABLED", COND_ENABLED},
-        {"COND_AT_TARGET", COND_AT_TARGET},
-        {"COND_ALERT", COND_ALERT},
-        {"ENABLED", COND_ENABLED},
-        {"AT_TARGET", COND_AT_TARGET},
-        {"ALERT", COND_ALERT},
-        {"MODE_POINT", MODE_POINT},
-        {"MODE_JOG", MODE_JOG},
-        {"EN_CHANGE", EN_CHANGE},
-    };
+    static const std::map<std::string, long long> names = [] {
+        std::map<std::string, long long> n = {
+            {"IDOK", IDOK},
+            {"IDCANCEL", IDCANCEL},
+            {"IDABORT", IDABORT},
+            {"IDRETRY", IDRETRY},
+            {"IDIGNORE", IDIGNORE},
+            {"IDYES", IDYES},
+            {"IDNO", IDNO},
+            {"WM_CLOSE", WM_CLOSE},
+            {"WM_INITDIALOG", WM_INITDIALOG},
+            {"WM_COMMAND", WM_COMMAND},
+            {"WM_TIMER", WM_TIMER},
+            {"WM_USER", WM_USER},
+            {"MM_DOZ1MOVE", MM_DOZ1MOVE},
+            {"MM_DOZ1BUTTONDOWN", MM_DOZ1BUTTONDOWN},
+            {"MM_DOZ1BUTTONUP", MM_DOZ1BUTTONUP},
+            {"KTX_ERROR_MESSAGE", KTX_ERROR_MESSAGE},
+            {"DOZ_BUTTON1CHG", DOZ_BUTTON1CHG},
+            {"DOZ_BUTTON2CHG", DOZ_BUTTON2CHG},
+            {"COND_ENABLED", COND_ENABLED},
+            {"COND_AT_TARGET", COND_AT_TARGET},
+            {"COND_ALERT", COND_ALERT},
+            {"ENABLED", COND_ENABLED},
+            {"AT_TARGET", COND_AT_TARGET},
+            {"ALERT", COND_ALERT},
+            {"MODE_POINT", MODE_POINT},
+            {"MODE_JOG", MODE_JOG},
+            {"EN_CHANGE", EN_CHANGE},
+        };
+#define DOZ_NAME_ID(name, value) n.emplace(#name, name);
+        DOZ_MAIN_CONTROL_IDS(DOZ_NAME_ID)
+        DOZ_MENU_IDS(DOZ_NAME_ID)
+        DOZ_CONFIG_CONTROL_IDS(DOZ_NAME_ID)
+#undef DOZ_NAME_ID
+        return n;
+    }();
     return names;
 }
 
-long long Number(const std::string& word) {
+// The menu items in menu order, for `dump menu`.
+struct MenuName {
+    const char* name;
+    UINT id;
+};
+#define DOZ_MENU_NAME(name, value) MenuName{#name, name},
+constexpr MenuName kMenuNames[] = {DOZ_MENU_IDS(DOZ_MENU_NAME)};
+#undef DOZ_MENU_NAME
+
+// One term of a number: a name or a decimal, 0x hexadecimal or 0 octal integer.
+long long Term(const std::string& word, const std::string& whole) {
     if (auto it = Names().find(word); it != Names().end()) return it->second;
-    // Sums such as DOZ_BUTTON1CHG+DOZ_BUTTON2CHG.
-    if (const auto plus = word.find('+'); plus != std::string::npos && plus > 0) {
-        return Number(word.substr(0, plus)) + Number(word.substr(plus + 1));
-    }
+    if (word.empty()) throw ScriptError("not a number: '" + whole + "'");
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(word.c_str(), &end, 0);
-    if (word.empty() || *end != '\0' || errno != 0)
-        throw ScriptError("not a number: '" + word + "'");
+    if (*end != '\0') throw ScriptError("not a number: '" + whole + "'");
+    if (errno == ERANGE) throw ScriptError("number out of range: '" + whole + "'");
     return value;
+}
+
+// A number, or a sum of them such as DOZ_BUTTON1CHG+DOZ_BUTTON2CHG, within [min, max].
+long long Number(const std::string& word, long long min = std::numeric_limits<long long>::min(),
+                 long long max = std::numeric_limits<long long>::max()) {
+    long long sum = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = word.find('+', start);
+        const std::string term =
+            word.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        if (__builtin_add_overflow(sum, Term(term, word), &sum))
+            throw ScriptError("number out of range: '" +
+                              (word.size() > 40 ? word.substr(0, 40) + "..." : word) + "'");
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    if (sum < min || sum > max) {
+        throw ScriptError("number out of range: " + std::to_string(sum) + " (from " +
+                          std::to_string(min) + " to " + std::to_string(max) + ")");
+    }
+    return sum;
+}
+
+template <typename T>
+T NumberAs(const std::string& word) {
+    return static_cast<T>(
+        Number(word, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 double Real(const std::string& word) {
@@ -146,6 +142,11 @@ double Real(const std::string& word) {
     const double value = std::strtod(word.c_str(), &end);
     if (word.empty() || *end != '\0') throw ScriptError("not a real number: '" + word + "'");
     return value;
+}
+
+bool OnOff(const std::string& word) {
+    if (word != "on" && word != "off") throw ScriptError("expected on or off, not '" + word + "'");
+    return word == "on";
 }
 
 // ---- The state fields a script may set and that a dump shows.
@@ -159,7 +160,7 @@ struct Field {
 template <typename T>
 Field IntField(const std::string& name, T* field) {
     return {name, [field] { return std::to_string(static_cast<long long>(*field)); },
-            [field](const std::string& w) { *field = static_cast<T>(Number(w)); }};
+            [field](const std::string& w) { *field = NumberAs<T>(w); }};
 }
 
 Field RealField(const std::string& name, double* field) {
@@ -315,9 +316,70 @@ struct DialogAnswer {
     int eventsFirst;
 };
 
+// The words of a line after its command's name, read as the command's arguments.
+class Args {
+  public:
+    Args(const Line& line, std::size_t first) : line_(line), first_(first) {}
+    std::size_t Size() const { return line_.words.size() - first_; }
+    const std::string& Text(std::size_t i) const { return line_.words[first_ + i]; }
+    long long Int(std::size_t i) const { return Number(Text(i)); }
+    template <typename T>
+    T As(std::size_t i) const {
+        return NumberAs<T>(Text(i));
+    }
+    double RealAt(std::size_t i) const { return Real(Text(i)); }
+    bool On(std::size_t i) const { return OnOff(Text(i)); }
+    std::vector<std::string> All() const {
+        return {line_.words.begin() + static_cast<std::ptrdiff_t>(first_), line_.words.end()};
+    }
+
+  private:
+    const Line& line_;
+    std::size_t first_;
+};
+
+class Runner;
+
+// A command of the script: its name (one or two words), its arguments as the usage shows them
+// (`[X]` optional, `X...` one or more), what it does, and the action.
+struct Command {
+    const char* name;
+    const char* args;
+    const char* help;
+    void (*action)(Runner&, const Args&);
+};
+
+// How many arguments a usage allows: [min, max], max -1 when unbounded.
+std::pair<std::size_t, long> Arity(const std::string& args) {
+    std::size_t min = 0;
+    long max = 0;
+    int depth = 0;
+    std::size_t i = 0;
+    bool unbounded = false;
+    while (i < args.size()) {
+        while (i < args.size() && args[i] == ' ') ++i;
+        if (i >= args.size()) break;
+        const bool quoted = args[i] == '"';
+        std::size_t end = quoted ? args.find('"', i + 1) + 1 : args.find(' ', i);
+        if (end == std::string::npos || end == 0) end = args.size();
+        const std::string word = args.substr(i, end - i);
+        i = end;
+        for (char c : word) depth += c == '[' ? 1 : 0;
+        if (word.find("...") != std::string::npos) unbounded = true;
+        if (depth == 0) ++min;
+        ++max;
+        for (char c : word) depth -= c == ']' ? 1 : 0;
+    }
+    return {min, unbounded ? -1 : max};
+}
+
 class Runner final : public headless::Driver {
   public:
-    explicit Runner(const Script& script) : script_(script) {}
+    Runner(const Script& script, std::filesystem::path scratch)
+        : script_(script), scratch_(std::move(scratch)) {}
+
+    static const std::vector<Command>& Table();
+    static const std::vector<Command>& DialogActions();
 
     RunResult Go() {
         ResetProgramState();
@@ -326,10 +388,6 @@ class Runner final : public headless::Driver {
         headless::SetDriver(this);
         KtxRecordingFake::Instance().Reset();
         // The simulator and the axis store read nothing of the user's own configuration.
-        scratch_ =
-            std::filesystem::temp_directory_path() / ("doz-scenario-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(scratch_);
-        std::filesystem::create_directories(scratch_);
         KetrixSetConfigurationPath((scratch_ / "controllers.ini").c_str());
         PlonduSetAxisStorePath((scratch_ / "axes.ini").c_str());
         UseFake();
@@ -344,8 +402,6 @@ class Runner final : public headless::Driver {
         headless::SetTrace(nullptr);
         KetrixSetConfigurationPath(nullptr);
         PlonduSetAxisStorePath(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_, ignored);
         return std::move(result_);
     }
 
@@ -414,10 +470,6 @@ class Runner final : public headless::Driver {
         return main;
     }
 
-    void Need(const Line& l, std::size_t count, const char* usage) {
-        if (l.words.size() != count) throw ScriptError(std::string("usage: ") + usage);
-    }
-
     void UseFake() {
         BindMotionLibrary(KtxTraced(KtxRecordingFake::Instance().Table(),
                                     KtxTraceSink{nullptr, TraceLine, TraceWindow}));
@@ -425,207 +477,158 @@ class Runner final : public headless::Driver {
 
     void Step() {
         const Line& l = script_.lines[pc_++];
-        current_ = &l;
+        const Line* outer = std::exchange(current_, &l);
         std::string echo = ">";
         for (const std::string& w : l.words) echo += " " + w;
         headless::Trace(echo);
+        // A line run inside a modal loop that an earlier line opened runs one level deeper.
+        if (depth_ >= kMaxModalDepth) {
+            throw ScriptError(script_.path + ":" + std::to_string(l.number) +
+                              ": modal loops nested more than " + std::to_string(kMaxModalDepth) +
+                              " deep");
+        }
+        ++depth_;
         try {
             Execute(l);
         } catch (const ScriptError& e) {
+            --depth_;
             // A line run inside a modal loop that this line opened has named itself already.
             const std::string what = e.what();
             if (what.rfind(script_.path + ":", 0) == 0) throw;
             throw ScriptError(script_.path + ":" + std::to_string(l.number) + ": " + what);
         }
+        --depth_;
+        current_ = outer;
+    }
+
+    // The command whose name is the longest run of the line's first words.
+    static const Command* Find(const std::vector<Command>& table, const Line& l,
+                               std::size_t& nameWords) {
+        const Command* best = nullptr;
+        nameWords = 0;
+        for (const Command& c : table) {
+            std::size_t n = 0;
+            std::size_t start = 0;
+            const std::string name = c.name;
+            bool matches = true;
+            while (start <= name.size()) {
+                const std::size_t space = name.find(' ', start);
+                const std::string word = name.substr(start, space - start);
+                if (n >= l.words.size() || l.words[n] != word) {
+                    matches = false;
+                    break;
+                }
+                ++n;
+                if (space == std::string::npos) break;
+                start = space + 1;
+            }
+            if (matches && n > nameWords) {
+                best = &c;
+                nameWords = n;
+            }
+        }
+        return best;
+    }
+
+    static std::string Usage(const Command& c) {
+        return std::string("usage: ") + c.name + (*c.args ? " " : "") + c.args;
+    }
+
+    // Finds the line's command and checks its number of arguments.
+    static const Command& Resolve(const std::vector<Command>& table, const Line& l,
+                                  std::size_t& nameWords) {
+        const Command* c = Find(table, l, nameWords);
+        if (!c) {
+            std::string known;
+            for (const Command& k : table) {
+                const std::string name = k.name;
+                if (name.rfind(l.words[0] + " ", 0) == 0)
+                    known += (known.empty() ? "" : ", ") + name.substr(l.words[0].size() + 1);
+            }
+            if (!known.empty()) {
+                throw ScriptError("unknown " + l.words[0] + " command '" +
+                                  (l.words.size() > 1 ? l.words[1] : std::string()) +
+                                  "' (one of: " + known + ")");
+            }
+            throw ScriptError("unknown command '" + l.words[0] + "'");
+        }
+        const auto [min, max] = Arity(c->args);
+        const std::size_t count = l.words.size() - nameWords;
+        if (count < min || (max >= 0 && count > static_cast<std::size_t>(max)))
+            throw ScriptError(Usage(*c));
+        return *c;
     }
 
     void Execute(const Line& l) {
-        const std::string& cmd = l.words[0];
-        const auto& w = l.words;
-        if (cmd == "library") {
-            Need(l, 2, "library fake|simulator");
-            if (w[1] == "fake") {
-                UseFake();
-            } else if (w[1] == "simulator") {
-                const KtxApi* sim = KetrixSimulator(&kSimHost);
-                if (!sim) throw ScriptError("the simulator is not available");
-                BindMotionLibrary(KtxTraced(sim, KtxTraceSink{nullptr, TraceLine, TraceWindow}));
-            } else {
-                throw ScriptError("usage: library fake|simulator");
+        std::size_t nameWords = 0;
+        const Command& c = Resolve(Table(), l, nameWords);
+        c.action(*this, Args(l, nameWords));
+    }
+
+    // ---- Actions that need more than a line.
+
+    void Open(std::int16_t controller) {
+        // Stands in for start-up's open: the controller, its axes in jog mode, notifications.
+        const std::int16_t h = KtxOpen(controller, 2, "");
+        if (h > 0) {
+            CONFIG_RECORD record{};
+            KtxGetConfiguration(h, &record);
+            // An int: a count of 32767 must not wrap the counter.
+            for (int axis = 1; axis <= AxisCount(record); ++axis) {
+                KtxSetOperatingMode(h, static_cast<std::int16_t>(axis), 0, MODE_JOG);
             }
-        } else if (cmd == "fake") {
-            Fake(l);
-        } else if (cmd == "sim") {
-            Simulator(l);
-        } else if (cmd == "joystick") {
-            JoystickSetup(l);
-        } else if (cmd == "answer") {
-            Answer(l);
-        } else if (cmd == "program-folder") {
-            Need(l, 2, "program-folder \"/path\"");
-            folder_ = w[1];
-            headless::SetModulePath(folder_ + "/doz");
-        } else if (cmd == "settings") {
-            if (w.size() == 2 && w[1] == "read-only") {
-                headless::SetReadOnly(SettingsPath(), true);
-            } else {
-                Need(l, 2, "settings \"text\" | settings read-only");
-                headless::SetFileText(SettingsPath(), w[1]);
-            }
-        } else if (cmd == "shell") {
-            Need(l, 3, "shell result N");
-            if (w[1] != "result") throw ScriptError("usage: shell result N");
-            headless::SetShellResult(static_cast<INT_PTR>(Number(w[2])));
-        } else if (cmd == "timer") {
-            Need(l, 3, "timer fail N");
-            if (w[1] != "fail") throw ScriptError("usage: timer fail N");
-            headless::FailSetTimer(static_cast<int>(Number(w[2])));
-        } else if (cmd == "clock") {
-            Need(l, 2, "clock MS");
-            headless::SetNow(static_cast<DWORD>(Number(w[1])));
-        } else if (cmd == "advance") {
-            Need(l, 2, "advance MS");
-            headless::Advance(static_cast<DWORD>(Number(w[1])));
-        } else if (cmd == "set") {
-            Need(l, 3, "set FIELD VALUE");
-            for (const Field& f : StateFields()) {
-                if (f.name == w[1]) return f.set(w[2]);
-            }
-            throw ScriptError("no state field '" + w[1] + "'");
-        } else if (cmd == "start") {
-            Need(l, 1, "start");
-            const int result = WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
-            headless::Trace("WinMain returns " + std::to_string(result));
-        } else if (cmd == "capture") {
-            // Stands in for the capture that start-up begins.
-            Need(l, 1, "capture");
-            dozSetCapture(Main(), JOYSTICKID1, 55, TRUE);
-        } else if (cmd == "open") {
-            // Stands in for start-up's open: the controller, its axes in jog mode, notifications.
-            Need(l, 2, "open CONTROLLER");
-            const std::int16_t h = KtxOpen(static_cast<std::int16_t>(Number(w[1])), 2, "");
-            if (h > 0) {
-                CONFIG_RECORD record{};
-                KtxGetConfiguration(h, &record);
-                for (std::int16_t axis = 1; axis <= AxisCount(record); ++axis) {
-                    KtxSetOperatingMode(h, axis, 0, MODE_JOG);
-                }
-                KtxErrorNotify(Main(), h, -2);
-            }
-            gState.hController = h;
-        } else if (cmd == "poll") {
-            // Stands in for the status tick's reads of both status words.
-            Need(l, 1, "poll");
-            gState.xStatus = KtxGetStatus(gState.hController, gState.xAxis.axis);
-            gState.yStatus = KtxGetStatus(gState.hController, gState.yAxis.axis);
-        } else if (cmd == "tick") {
-            Need(l, 1, "tick");
-            headless::FireTimers();
-        } else if (cmd == "move") {
-            Need(l, 3, "move X Y");
-            headless::MoveStick(static_cast<UINT>(Number(w[1])), static_cast<UINT>(Number(w[2])));
-        } else if (cmd == "down" || cmd == "up") {
-            Need(l, 2, "down|up 1|2|1+2");
-            UINT bits = 0;
-            for (char c : w[1]) {
-                if (c == '1')
-                    bits |= 1;
-                else if (c == '2')
-                    bits |= 2;
-                else if (c != '+')
-                    throw ScriptError("buttons are 1, 2 or 1+2");
-            }
-            cmd == "down" ? headless::PressButtons(bits) : headless::ReleaseButtons(bits);
-        } else if (cmd == "click") {
-            Need(l, 2, "click ID");
-            headless::ClickControl(Main(), static_cast<int>(Number(w[1])));
-        } else if (cmd == "command") {
-            if (w.size() < 2 || w.size() > 3) throw ScriptError("usage: command ID [CODE]");
-            HWND main = Main();
-            const int id = static_cast<int>(Number(w[1]));
-            const WORD code = w.size() == 3 ? static_cast<WORD>(Number(w[2])) : 0;
-            HWND control = nullptr;
-            for (HWND c : headless::ChildrenOf(main)) {
-                if (headless::IdOf(c) == id) control = c;
-            }
-            headless::Deliver(main, WM_COMMAND, MAKELONG(static_cast<WORD>(id), code),
-                              reinterpret_cast<LPARAM>(control));
-        } else if (cmd == "menu") {
-            Need(l, 2, "menu ID (the whole command word)");
-            headless::Deliver(Main(), WM_COMMAND, static_cast<WPARAM>(Number(w[1])), 0);
-        } else if (cmd == "raw") {
-            Need(l, 4, "raw MESSAGE WPARAM LPARAM");
-            headless::Deliver(Main(), static_cast<UINT>(Number(w[1])),
-                              static_cast<WPARAM>(Number(w[2])), static_cast<LPARAM>(Number(w[3])));
-        } else if (cmd == "notify") {
-            Need(l, 3, "notify CODE \"Operation\"");
-            notifyNames_.push_back(w[2]);
-            headless::Deliver(Main(), KTX_ERROR_MESSAGE,
-                              static_cast<WPARAM>(static_cast<std::int32_t>(Number(w[1]))),
-                              reinterpret_cast<LPARAM>(notifyNames_.back().c_str()));
-        } else if (cmd == "escape") {
-            headless::PressEscape(Main());
-        } else if (cmd == "enter") {
-            headless::PressEnter(Main());
-        } else if (cmd == "close") {
-            headless::CloseBox(Main());
-        } else if (cmd == "type") {
-            Need(l, 3, "type ID \"text\"");
-            headless::TypeText(Main(), static_cast<int>(Number(w[1])), w[2]);
-        } else if (cmd == "paint") {
-            headless::PaintPending();
-        } else if (cmd == "posted") {
-            headless::DispatchPosted();
-        } else if (cmd == "dump") {
-            if (w.size() < 2)
-                throw ScriptError("usage: dump state [FIELD...] | dump controls | dump menu");
-            Dump(w[1], std::vector<std::string>(w.begin() + 2, w.end()));
+            KtxErrorNotify(Main(), h, -2);
+        }
+        gState.hController = h;
+    }
+
+    void Start() {
+        if (headless::FindDialog("MainDialog"))
+            throw ScriptError("the program is already running (its main window is open)");
+        const int result = WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
+        headless::Trace("WinMain returns " + std::to_string(result));
+    }
+
+    void Answer(const std::string& kind, const Args& a) {
+        int after = 0;
+        if (a.Size() == 3) {
+            if (a.Text(1) != "after")
+                throw ScriptError("expected 'after N', not '" + a.Text(1) + "'");
+            after = a.As<int>(2);
+            if (after < 0) throw ScriptError("after N needs N >= 0");
+        } else if (a.Size() != 1) {
+            throw ScriptError("expected 'after N'");
+        }
+        if (kind == "msgbox") {
+            boxAnswers_.push_back({a.As<int>(0), after});
         } else {
-            throw ScriptError("unknown command '" + cmd + "'");
+            DialogAnswer answer{TakeBlock(), after};
+            for (const Line& action : answer.actions) {
+                std::size_t nameWords = 0;
+                try {
+                    Resolve(DialogActions(), action, nameWords);
+                } catch (const ScriptError& e) {
+                    throw ScriptError("line " + std::to_string(action.number) +
+                                      ": dialog action: " + e.what());
+                }
+            }
+            dialogAnswers_[a.Text(0)].push_back(std::move(answer));
         }
     }
 
-    void Fake(const Line& l) {
-        auto& fake = KtxRecordingFake::Instance();
-        const auto& w = l.words;
-        if (w.size() < 2) throw ScriptError("usage: fake WHAT ...");
-        const std::string& what = w[1];
-        if (what == "open") {
-            Need(l, 4, "fake open CONTROLLER RESULT");
-            fake.SetOpenResult(static_cast<std::int16_t>(Number(w[2])),
-                               static_cast<std::int16_t>(Number(w[3])));
-        } else if (what == "axes") {
-            Need(l, 3, "fake axes COUNT");
-            fake.SetAxisCount(static_cast<std::int16_t>(Number(w[2])));
-        } else if (what == "status") {
-            Need(l, 5, "fake status AXIS CONDITION on|off");
-            if (w[4] != "on" && w[4] != "off")
-                throw ScriptError("usage: fake status AXIS CONDITION on|off");
-            fake.SetCondition(static_cast<std::int16_t>(Number(w[2])),
-                              static_cast<std::int16_t>(Number(w[3])), w[4] == "on");
-        } else if (what == "position" || what == "velocity" || what == "ferror") {
-            Need(l, 4, "fake position|velocity|ferror AXIS VALUE");
-            const auto axis = static_cast<std::int16_t>(Number(w[2]));
-            const double v = Real(w[3]);
-            if (what == "position")
-                fake.SetPosition(axis, v);
-            else if (what == "velocity")
-                fake.SetVelocity(axis, v);
-            else
-                fake.SetFollowingError(axis, v);
-        } else if (what == "check-error") {
-            if (w.size() < 3) throw ScriptError("usage: fake check-error RESULT...");
-            for (std::size_t i = 2; i < w.size(); ++i)
-                fake.QueueCheckError(static_cast<std::int16_t>(Number(w[i])));
-        } else if (what == "error-text") {
-            Need(l, 4, "fake error-text CODE \"text\"");
-            fake.SetErrorText(static_cast<std::int16_t>(Number(w[2])), w[3]);
-        } else if (what == "result") {
-            Need(l, 4, "fake result OPERATION VALUE");
-            fake.SetResult(w[2], static_cast<std::int16_t>(Number(w[3])));
-        } else {
-            throw ScriptError("unknown fake setting '" + what + "'");
-        }
+    void DialogAction(HWND dialog, const Line& a) {
+        if (headless::DialogEnded(dialog)) return;
+        const auto& w = a.words;
+        headless::Trace(">   " + w[0] + (w.size() > 1 ? " " + w[1] : "") +
+                        (w.size() > 2 ? " " + headless::Quote(w[2].c_str()) : ""));
+        std::size_t nameWords = 0;
+        const Command& c = Resolve(DialogActions(), a, nameWords);
+        dialog_ = dialog;
+        c.action(*this, Args(a, nameWords));
+    }
+
+    void Simulator(std::int16_t result) {
+        if (result < 0) throw ScriptError("the simulator refused: code " + std::to_string(result));
     }
 
     static KtxOperation Operation(const std::string& name) {
@@ -636,217 +639,383 @@ class Runner final : public headless::Driver {
         throw ScriptError("no such operation '" + name + "'");
     }
 
-    static bool OnOff(const std::string& word) {
-        if (word != "on" && word != "off")
-            throw ScriptError("expected on or off, not '" + word + "'");
-        return word == "on";
-    }
-
-    // Faults of the simulated controllers, and its controllers file.
-    void Simulator(const Line& l) {
-        const auto& w = l.words;
-        if (w.size() < 2) throw ScriptError("usage: sim WHAT ...");
-        const std::string& what = w[1];
-        auto i16 = [&](std::size_t i) { return static_cast<std::int16_t>(Number(w[i])); };
-        std::int16_t result = 0;
-        if (what == "controllers") {
-            Need(l, 3, "sim controllers \"file text\" (read when 'library simulator' runs)");
-            std::ofstream(scratch_ / "controllers.ini", std::ios::binary | std::ios::trunc) << w[2];
-        } else if (what == "fail") {
-            Need(l, 5, "sim fail OPERATION COUNT CODE");
-            result = KetrixFailNextCalls(Operation(w[2]), static_cast<std::uint32_t>(Number(w[3])),
-                                         i16(4));
-        } else if (what == "freeze") {
-            Need(l, 5, "sim freeze CONTROLLER AXIS on|off");
-            result = KetrixFreezeAxis(i16(2), i16(3), OnOff(w[4]) ? 1 : 0);
-        } else if (what == "ferror-offset") {
-            Need(l, 5, "sim ferror-offset CONTROLLER AXIS VALUE");
-            result = KetrixSetFollowingErrorOffset(i16(2), i16(3), Real(w[4]));
-        } else if (what == "read-delay") {
-            Need(l, 4, "sim read-delay CONTROLLER MS");
-            result = KetrixSetExtraReadDelay(i16(2), static_cast<std::uint32_t>(Number(w[3])));
-        } else if (what == "unresponsive") {
-            Need(l, 4, "sim unresponsive CONTROLLER on|off");
-            result = KetrixSetUnresponsive(i16(2), OnOff(w[3]) ? 1 : 0);
-        } else if (what == "clear") {
-            KetrixClearFaults();
-        } else {
-            throw ScriptError("unknown simulator setting '" + what + "'");
+    void DumpState(const std::vector<std::string>& fields) {
+        for (const std::string& name : fields) {
+            if (std::none_of(StateFields().begin(), StateFields().end(),
+                             [&](const Field& f) { return f.name == name; })) {
+                throw ScriptError("no state field '" + name + "'");
+            }
         }
-        if (result < 0) throw ScriptError("the simulator refused: code " + std::to_string(result));
-    }
-
-    void JoystickSetup(const Line& l) {
-        auto& js = headless::Joystick();
-        const auto& w = l.words;
-        if (w.size() < 3) throw ScriptError("usage: joystick WHAT VALUE...");
-        const std::string& what = w[1];
-        if (what == "devices")
-            js.deviceCount = static_cast<UINT>(Number(w[2]));
-        else if (what == "unplugged")
-            js.unpluggedReads = static_cast<UINT>(Number(w[2]));
-        else if (what == "read-error")
-            js.readError = static_cast<UINT>(Number(w[2]));
-        else if (what == "caps-error")
-            js.capsResult = static_cast<UINT>(Number(w[2]));
-        else if (what == "capture-error")
-            js.captureResult = static_cast<UINT>(Number(w[2]));
-        else if (what == "caps") {
-            Need(l, 6, "joystick caps XMIN XMAX YMIN YMAX");
-            js.xMin = static_cast<UINT>(Number(w[2]));
-            js.xMax = static_cast<UINT>(Number(w[3]));
-            js.yMin = static_cast<UINT>(Number(w[4]));
-            js.yMax = static_cast<UINT>(Number(w[5]));
-        } else {
-            throw ScriptError("unknown joystick setting '" + what + "'");
+        for (const Field& f : StateFields()) {
+            if (fields.empty() || std::find(fields.begin(), fields.end(), f.name) != fields.end())
+                headless::Trace("state " + f.name + " = " + f.get());
         }
     }
 
-    // answer msgbox ANSWER [after N]
-    // answer dialog TEMPLATE [after N]   followed by action lines and `end`
-    void Answer(const Line& l) {
-        const auto& w = l.words;
-        if (w.size() < 3)
-            throw ScriptError(
-                "usage: answer msgbox ANSWER [after N] | answer dialog TEMPLATE [after N]");
-        int after = 0;
-        if (w.size() == 5 && w[3] == "after") {
-            after = static_cast<int>(Number(w[4]));
-        } else if (w.size() != 3) {
-            throw ScriptError(
-                "usage: answer msgbox ANSWER [after N] | answer dialog TEMPLATE [after N]");
-        }
-        if (w[1] == "msgbox") {
-            boxAnswers_.push_back({static_cast<int>(Number(w[2])), after});
-        } else if (w[1] == "dialog") {
-            DialogAnswer answer{TakeBlock(), after};
-            for (const Line& a : answer.actions) CheckAction(a);
-            dialogAnswers_[w[2]].push_back(std::move(answer));
-        } else {
-            throw ScriptError("answer msgbox ... or answer dialog ...");
+    void DumpControls() {
+        for (HWND c : headless::ChildrenOf(Main())) {
+            const int id = headless::IdOf(c);
+            if (id <= 0) continue;
+            std::string line = "control " + std::to_string(id) + " " + headless::ClassOf(c) + " " +
+                               headless::Quote(headless::TextOf(c).c_str()) +
+                               (headless::EnabledOf(c) ? " enabled" : " disabled");
+            if (headless::ClassOf(c) == "PLONDU_LEDWindowClass")
+                line += " lamp " + std::to_string(headless::CheckOf(c));
+            headless::Trace(line);
         }
     }
 
-    static void CheckAction(const Line& a) {
-        static const std::map<std::string, std::size_t> arity = {
-            {"text", 3}, {"select", 3}, {"click", 2}, {"result", 2}, {"escape", 1}, {"close", 1}};
-        auto it = arity.find(a.words[0]);
-        if (it == arity.end() || it->second != a.words.size()) {
-            throw ScriptError("line " + std::to_string(a.number) +
-                              ": dialog actions are text ID \"text\", select ID INDEX, click ID, "
-                              "result N, escape, close");
+    void DumpMenu() {
+        HWND main = Main();
+        for (const MenuName& m : kMenuNames) {
+            const int check = headless::MenuCheckOf(main, m.id);
+            if (check >= 0)
+                headless::Trace(std::string("menu ") + m.name +
+                                (check ? " checked" : " unchecked"));
         }
     }
 
-    void DialogAction(HWND dialog, const Line& a) {
-        if (headless::DialogEnded(dialog)) return;
-        const auto& w = a.words;
-        headless::Trace(">   " + w[0] + (w.size() > 1 ? " " + w[1] : "") +
-                        (w.size() > 2 ? " " + headless::Quote(w[2].c_str()) : ""));
-        if (w[0] == "text") {
-            headless::TypeText(dialog, static_cast<int>(Number(w[1])), w[2]);
-        } else if (w[0] == "select") {
-            headless::SelectListItem(dialog, static_cast<int>(Number(w[1])),
-                                     static_cast<int>(Number(w[2])));
-        } else if (w[0] == "click") {
-            headless::ClickControl(dialog, static_cast<int>(Number(w[1])));
-        } else if (w[0] == "result") {
-            EndDialog(dialog, static_cast<INT_PTR>(Number(w[1])));
-        } else if (w[0] == "escape") {
-            headless::PressEscape(dialog);
-        } else if (w[0] == "close") {
-            headless::CloseBox(dialog);
+    void DumpAxis(const Args& a) {
+        KtxAxisSnapshot s{};
+        const std::int16_t r = KetrixAxisSnapshot(a.As<std::int16_t>(0), a.As<std::int16_t>(1), &s);
+        if (r < 0) throw ScriptError("no such simulated axis (code " + std::to_string(r) + ")");
+        headless::Trace("axis " + a.Text(0) + "." + a.Text(1) + " position " +
+                        trace_text::Real(s.actualPosition) + " command " +
+                        trace_text::Real(s.commandPosition) + " velocity " +
+                        trace_text::Real(s.commandVelocity) + " programmed " +
+                        trace_text::Real(s.programmedVelocity) + " ferror " +
+                        trace_text::Real(s.followingError) +
+                        (s.enabled ? " enabled" : " disabled") + (s.faulted ? " faulted" : "") +
+                        (s.moving ? " moving" : " at-rest") + " mode " + std::to_string(s.mode));
+    }
+
+    void DumpSettings() {
+        if (!headless::FileExists(SettingsPath())) {
+            headless::Trace("settings: no file");
+            return;
+        }
+        const std::string text = headless::FileText(SettingsPath());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const auto end = text.find('\n', start);
+            headless::Trace("settings: " + text.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
         }
     }
 
-    void Dump(const std::string& what, const std::vector<std::string>& fields) {
-        if (what == "state") {
-            for (const std::string& name : fields) {
-                if (std::none_of(StateFields().begin(), StateFields().end(),
-                                 [&](const Field& f) { return f.name == name; })) {
-                    throw ScriptError("no state field '" + name + "'");
-                }
-            }
-            for (const Field& f : StateFields()) {
-                if (fields.empty() ||
-                    std::find(fields.begin(), fields.end(), f.name) != fields.end()) {
-                    headless::Trace("state " + f.name + " = " + f.get());
-                }
-            }
-        } else if (what == "controls") {
-            HWND main = Main();
-            for (HWND c : headless::ChildrenOf(main)) {
-                const int id = headless::IdOf(c);
-                if (id <= 0) continue;
-                std::string line = "control " + std::to_string(id) + " " + headless::ClassOf(c) +
-                                   " " + headless::Quote(headless::TextOf(c).c_str()) +
-                                   (headless::EnabledOf(c) ? " enabled" : " disabled");
-                if (headless::ClassOf(c) == "PLONDU_LEDWindowClass") {
-                    line += " lamp " + std::to_string(headless::CheckOf(c));
-                }
-                headless::Trace(line);
-            }
-        } else if (what == "menu") {
-            HWND main = Main();
-            for (const auto& [name, id] : Names()) {
-                if (name.rfind("IDM_", 0) != 0) continue;
-                const int check = headless::MenuCheckOf(main, static_cast<UINT>(id));
-                if (check >= 0)
-                    headless::Trace("menu " + name + (check ? " checked" : " unchecked"));
-            }
-        } else if (what == "axis") {
-            if (fields.size() != 2) throw ScriptError("usage: dump axis CONTROLLER AXIS");
-            KtxAxisSnapshot a{};
-            const std::int16_t r =
-                KetrixAxisSnapshot(static_cast<std::int16_t>(Number(fields[0])),
-                                   static_cast<std::int16_t>(Number(fields[1])), &a);
-            if (r < 0) throw ScriptError("no such simulated axis (code " + std::to_string(r) + ")");
-            headless::Trace("axis " + fields[0] + "." + fields[1] + " position " +
-                            trace_text::Real(a.actualPosition) + " command " +
-                            trace_text::Real(a.commandPosition) + " velocity " +
-                            trace_text::Real(a.commandVelocity) + " programmed " +
-                            trace_text::Real(a.programmedVelocity) + " ferror " +
-                            trace_text::Real(a.followingError) +
-                            (a.enabled ? " enabled" : " disabled") + (a.faulted ? " faulted" : "") +
-                            (a.moving ? " moving" : " at-rest") + " mode " +
-                            std::to_string(a.mode));
-        } else if (what == "settings") {
-            if (!headless::FileExists(SettingsPath())) {
-                headless::Trace("settings: no file");
-                return;
-            }
-            const std::string text = headless::FileText(SettingsPath());
-            std::size_t start = 0;
-            while (start < text.size()) {
-                const auto end = text.find('\n', start);
-                headless::Trace("settings: " + text.substr(start, end - start));
-                if (end == std::string::npos) break;
-                start = end + 1;
-            }
-        } else {
-            throw ScriptError(
-                "usage: dump state [FIELD...] | dump controls | dump menu | dump settings");
+    void SetField(const std::string& name, const std::string& value) {
+        for (const Field& f : StateFields()) {
+            if (f.name == name) return f.set(value);
         }
+        throw ScriptError("no state field '" + name + "'");
+    }
+
+    void Buttons(const std::string& word, bool down) {
+        UINT bits = 0;
+        for (char c : word) {
+            if (c == '1')
+                bits |= DOZ_BUTTON1;
+            else if (c == '2')
+                bits |= DOZ_BUTTON2;
+            else if (c != '+')
+                throw ScriptError("buttons are 1, 2 or 1+2");
+        }
+        down ? headless::PressButtons(bits) : headless::ReleaseButtons(bits);
+    }
+
+    void SendCommand(int id, WORD code) {
+        HWND main = Main();
+        HWND control = nullptr;
+        for (HWND c : headless::ChildrenOf(main)) {
+            if (headless::IdOf(c) == id) control = c;
+        }
+        headless::Deliver(main, WM_COMMAND, MAKELONG(static_cast<WORD>(id), code),
+                          reinterpret_cast<LPARAM>(control));
+    }
+
+    void MenuMark(UINT id, bool checked) {
+        if (!headless::SetMenuCheck(Main(), id, checked))
+            throw ScriptError("the main window's menu has no item " + std::to_string(id));
     }
 
     std::string SettingsPath() const { return folder_ + "/brisko.ini"; }
 
-    std::filesystem::path scratch_;
     const Script& script_;
+    std::filesystem::path scratch_;
     std::string folder_ = "/opt/doz";
     std::size_t pc_ = 0;
     const Line* current_ = nullptr;
+    int depth_ = 0;
     HWND main_ = nullptr;
+    HWND dialog_ = nullptr;  // the dialog a dialog action acts on
     RunResult result_;
     std::deque<MessageBoxAnswer> boxAnswers_;
     std::map<std::string, std::deque<DialogAnswer>> dialogAnswers_;
     std::deque<std::string> notifyNames_;
 };
 
+using R = Runner;
+using A = const Args&;
+
+const std::vector<Command>& Runner::Table() {
+    static const std::vector<Command> table = {
+        // ---- Set-up.
+        {"library", "fake|simulator",
+         "the motion library: the recording fake (the default) or the simulated controllers, on "
+         "the script's clock",
+         [](R& r, A a) {
+             if (a.Text(0) == "fake") {
+                 r.UseFake();
+             } else if (a.Text(0) == "simulator") {
+                 const KtxApi* sim = KetrixSimulator(&kSimHost);
+                 if (!sim) throw ScriptError("the simulator is not available");
+                 BindMotionLibrary(KtxTraced(sim, KtxTraceSink{nullptr, TraceLine, TraceWindow}));
+             } else {
+                 throw ScriptError("expected fake or simulator, not '" + a.Text(0) + "'");
+             }
+         }},
+        {"fake open", "CONTROLLER RESULT",
+         "KtxOpen of the controller answers RESULT (default: the number + 1)",
+         [](R&, A a) {
+             KtxRecordingFake::Instance().SetOpenResult(a.As<std::int16_t>(0),
+                                                        a.As<std::int16_t>(1));
+         }},
+        {"fake axes", "COUNT", "the axis count of the configuration record (default 4)",
+         [](R&, A a) { KtxRecordingFake::Instance().SetAxisCount(a.As<std::int16_t>(0)); }},
+        {"fake status", "AXIS CONDITION on|off",
+         "the axis's status word holds the condition or not",
+         [](R&, A a) {
+             const auto condition = a.As<std::int16_t>(1);
+             if (condition < 0 || condition > 31)
+                 throw ScriptError("a condition is a bit number from 0 to 31");
+             KtxRecordingFake::Instance().SetCondition(a.As<std::int16_t>(0), condition, a.On(2));
+         }},
+        {"fake decode", "STATUS CONDITION ANSWER",
+         "KtxDecodeStatus of that status word and condition answers ANSWER (any 16-bit value)",
+         [](R&, A a) {
+             KtxRecordingFake::Instance().SetDecodeAnswer(
+                 a.As<std::uint32_t>(0), a.As<std::int16_t>(1), a.As<std::int16_t>(2));
+         }},
+        {"fake position", "AXIS VALUE", "what KtxGetPosition reads",
+         [](R&, A a) {
+             KtxRecordingFake::Instance().SetPosition(a.As<std::int16_t>(0), a.RealAt(1));
+         }},
+        {"fake velocity", "AXIS VALUE", "what KtxGetVelocity reads",
+         [](R&, A a) {
+             KtxRecordingFake::Instance().SetVelocity(a.As<std::int16_t>(0), a.RealAt(1));
+         }},
+        {"fake ferror", "AXIS VALUE", "what KtxGetFollowingError reads",
+         [](R&, A a) {
+             KtxRecordingFake::Instance().SetFollowingError(a.As<std::int16_t>(0), a.RealAt(1));
+         }},
+        {"fake check-error", "RESULT...", "results of the next KtxCheckError calls (then 0)",
+         [](R&, A a) {
+             for (std::size_t i = 0; i < a.Size(); ++i)
+                 KtxRecordingFake::Instance().QueueCheckError(a.As<std::int16_t>(i));
+         }},
+        {"fake error-text", "CODE \"text\"", "what KtxErrorText gives for CODE",
+         [](R&, A a) {
+             KtxRecordingFake::Instance().SetErrorText(a.As<std::int16_t>(0), a.Text(1));
+         }},
+        {"fake result", "OPERATION VALUE",
+         "every later call of OPERATION (e.g. KtxGo) answers VALUE",
+         [](R&, A a) { KtxRecordingFake::Instance().SetResult(a.Text(0), a.As<std::int16_t>(1)); }},
+        {"sim controllers", "\"text\"",
+         "the simulator's controllers file (read by the next 'library simulator')",
+         [](R& r, A a) {
+             std::ofstream(r.scratch_ / "controllers.ini", std::ios::binary | std::ios::trunc)
+                 << a.Text(0);
+         }},
+        {"sim fail", "OPERATION COUNT CODE",
+         "the next COUNT calls of OPERATION (e.g. KtxGo) fail with CODE",
+         [](R& r, A a) {
+             r.Simulator(KetrixFailNextCalls(Operation(a.Text(0)), a.As<std::uint32_t>(1),
+                                             a.As<std::int16_t>(2)));
+         }},
+        {"sim freeze", "CONTROLLER AXIS on|off", "the axis stops following its command",
+         [](R& r, A a) {
+             r.Simulator(
+                 KetrixFreezeAxis(a.As<std::int16_t>(0), a.As<std::int16_t>(1), a.On(2) ? 1 : 0));
+         }},
+        {"sim ferror-offset", "CONTROLLER AXIS VALUE", "adds VALUE to the axis's following error",
+         [](R& r, A a) {
+             r.Simulator(KetrixSetFollowingErrorOffset(a.As<std::int16_t>(0), a.As<std::int16_t>(1),
+                                                       a.RealAt(2)));
+         }},
+        {"sim read-delay", "CONTROLLER MS",
+         "every read of the controller takes MS more milliseconds of the script's clock",
+         [](R& r, A a) {
+             r.Simulator(KetrixSetExtraReadDelay(a.As<std::int16_t>(0), a.As<std::uint32_t>(1)));
+         }},
+        {"sim slow-read", "CONTROLLER N MS",
+         "the N-th read of the controller from now (1: the next) takes MS more milliseconds",
+         [](R& r, A a) {
+             r.Simulator(KetrixDelayRead(a.As<std::int16_t>(0), a.As<std::uint32_t>(1),
+                                         a.As<std::uint32_t>(2)));
+         }},
+        {"sim unresponsive", "CONTROLLER on|off", "the controller stops answering",
+         [](R& r, A a) {
+             r.Simulator(KetrixSetUnresponsive(a.As<std::int16_t>(0), a.On(1) ? 1 : 0));
+         }},
+        {"sim clear", "", "undoes every injected fault", [](R&, A) { KetrixClearFaults(); }},
+        {"program-folder", "\"/path\"", "the folder of the program file (default /opt/doz)",
+         [](R& r, A a) {
+             r.folder_ = a.Text(0);
+             headless::SetModulePath(r.folder_ + "/doz");
+         }},
+        {"settings", "\"text\"", "the settings file's text in the program folder",
+         [](R& r, A a) { headless::SetFileText(r.SettingsPath(), a.Text(0)); }},
+        {"settings read-only", "", "writes to the settings file fail",
+         [](R& r, A) { headless::SetReadOnly(r.SettingsPath(), true); }},
+        {"shell result", "N", "what ShellExecuteA answers (default 42)",
+         [](R&, A a) { headless::SetShellResult(a.As<std::int32_t>(0)); }},
+        {"joystick devices", "N", "what dozGetNumDevs answers (default 16)",
+         [](R&, A a) { headless::Joystick().deviceCount = a.As<UINT>(0); }},
+        {"joystick unplugged", "N", "the next N dozGetPos calls answer unplugged",
+         [](R&, A a) { headless::Joystick().unpluggedReads = a.As<UINT>(0); }},
+        {"joystick read-error", "CODE", "dozGetPos then fails with CODE",
+         [](R&, A a) { headless::Joystick().readError = a.As<UINT>(0); }},
+        {"joystick caps-error", "CODE", "dozGetDevCapsA fails with CODE",
+         [](R&, A a) { headless::Joystick().capsResult = a.As<UINT>(0); }},
+        {"joystick capture-error", "CODE", "dozSetCapture fails with CODE",
+         [](R&, A a) { headless::Joystick().captureResult = a.As<UINT>(0); }},
+        {"joystick caps", "XMIN XMAX YMIN YMAX", "the capabilities' ranges (default 0 to 65535)",
+         [](R&, A a) {
+             auto& js = headless::Joystick();
+             js.xMin = a.As<UINT>(0);
+             js.xMax = a.As<UINT>(1);
+             js.yMin = a.As<UINT>(2);
+             js.yMax = a.As<UINT>(3);
+         }},
+        {"answer msgbox", "ANSWER [after N]",
+         "queues the answer of the next message box; with 'after N' the next N script lines run "
+         "while it is open",
+         [](R& r, A a) { r.Answer("msgbox", a); }},
+        {"answer dialog", "TEMPLATE [after N]",
+         "queues how the next dialog from TEMPLATE is answered: indented dialog actions, then "
+         "'end'",
+         [](R& r, A a) { r.Answer("dialog", a); }},
+        {"template broken", "TEMPLATE on|off",
+         "a dialog from TEMPLATE cannot be created: DialogBoxParamA answers -1",
+         [](R&, A a) { headless::SetTemplateBroken(a.Text(0), a.On(1)); }},
+        {"timer fail", "N", "the next N SetTimer calls fail",
+         [](R&, A a) { headless::FailSetTimer(a.As<int>(0)); }},
+        {"clock", "MS", "sets the tick count", [](R&, A a) { headless::SetNow(a.As<DWORD>(0)); }},
+        {"set", "FIELD VALUE", "sets a field of the program state, e.g. xAxis.deadBand",
+         [](R& r, A a) { r.SetField(a.Text(0), a.Text(1)); }},
+        // ---- Events.
+        {"start", "",
+         "runs WinMain; the lines that follow run inside the main window's modal loop until it "
+         "ends",
+         [](R& r, A) { r.Start(); }},
+        {"capture", "", "starts the joystick capture for the main window, as start-up does",
+         [](R& r, A) { dozSetCapture(r.Main(), JOYSTICKID1, 55, TRUE); }},
+        {"open", "CONTROLLER",
+         "opens the controller, switches its axes to jog mode and registers the error "
+         "notification, as start-up does",
+         [](R& r, A a) { r.Open(a.As<std::int16_t>(0)); }},
+        {"poll", "", "reads both axes' status words into the state, as the status tick does",
+         [](R&, A) {
+             gState.xStatus = KtxGetStatus(gState.hController, gState.xAxis.axis);
+             gState.yStatus = KtxGetStatus(gState.hController, gState.yAxis.axis);
+         }},
+        {"tick", "", "WM_TIMER to every running timer", [](R&, A) { headless::FireTimers(); }},
+        {"advance", "MS", "moves the clock on, delivering timers as they fall due",
+         [](R&, A a) { headless::Advance(a.As<DWORD>(0)); }},
+        {"move", "X Y",
+         "the stick moves (an event only when the position changed and capture runs)",
+         [](R&, A a) { headless::MoveStick(a.As<UINT>(0), a.As<UINT>(1)); }},
+        {"down", "1|2|1+2", "joystick buttons go down",
+         [](R& r, A a) { r.Buttons(a.Text(0), true); }},
+        {"up", "1|2|1+2", "joystick buttons go up", [](R& r, A a) { r.Buttons(a.Text(0), false); }},
+        {"click", "ID", "a button of the main window is clicked",
+         [](R& r, A a) { headless::ClickControl(r.Main(), a.As<int>(0)); }},
+        {"command", "ID [CODE]", "a control command with a notification code (default 0)",
+         [](R& r, A a) { r.SendCommand(a.As<int>(0), a.Size() > 1 ? a.As<WORD>(1) : WORD{0}); }},
+        {"menu", "WORD", "a menu command with the whole command word",
+         [](R& r, A a) { headless::Deliver(r.Main(), WM_COMMAND, a.As<WPARAM>(0), 0); }},
+        {"menu-mark", "ID on|off", "sets or clears the check mark of a main window's menu item",
+         [](R& r, A a) { r.MenuMark(a.As<UINT>(0), a.On(1)); }},
+        {"minimise", "", "the main window is minimised (IsIconic answers TRUE)",
+         [](R& r, A) { headless::SetIconic(r.Main(), true); }},
+        {"restore", "", "the main window is restored from its icon",
+         [](R& r, A) { headless::SetIconic(r.Main(), false); }},
+        {"raw", "MESSAGE WPARAM LPARAM", "any message to the main window",
+         [](R& r, A a) {
+             headless::Deliver(r.Main(), a.As<UINT>(0), a.As<WPARAM>(1), a.As<LPARAM>(2));
+         }},
+        {"notify", "CODE \"Operation\"", "the motion library's error notification",
+         [](R& r, A a) {
+             HWND main = r.Main();
+             r.notifyNames_.push_back(a.Text(1));
+             headless::Deliver(main, KTX_ERROR_MESSAGE, static_cast<WPARAM>(a.As<std::int32_t>(0)),
+                               reinterpret_cast<LPARAM>(r.notifyNames_.back().c_str()));
+         }},
+        {"escape", "", "the Esc key", [](R& r, A) { headless::PressEscape(r.Main()); }},
+        {"enter", "", "the Enter key", [](R& r, A) { headless::PressEnter(r.Main()); }},
+        {"close", "", "the close box", [](R& r, A) { headless::CloseBox(r.Main()); }},
+        {"type", "ID \"text\"", "the operator types into a field",
+         [](R& r, A a) { headless::TypeText(r.Main(), a.As<int>(0), a.Text(1)); }},
+        {"paint", "", "delivers pending paints", [](R&, A) { headless::PaintPending(); }},
+        {"posted", "", "delivers posted messages", [](R&, A) { headless::DispatchPosted(); }},
+        {"dump state", "[FIELD...]", "prints the program state, or the fields named",
+         [](R& r, A a) { r.DumpState(a.All()); }},
+        {"dump controls", "", "prints every control's text and state",
+         [](R& r, A) { r.DumpControls(); }},
+        {"dump menu", "", "prints the menu's check marks", [](R& r, A) { r.DumpMenu(); }},
+        {"dump settings", "", "prints the settings file line by line",
+         [](R& r, A) { r.DumpSettings(); }},
+        {"dump axis", "CONTROLLER AXIS",
+         "prints a simulated axis: position, command, velocity, following error, state",
+         [](R& r, A a) { r.DumpAxis(a); }},
+    };
+    return table;
+}
+
+// The action lines of an `answer dialog` block.
+const std::vector<Command>& Runner::DialogActions() {
+    static const std::vector<Command> table = {
+        {"text", "ID \"text\"", "types into a field",
+         [](R& r, A a) { headless::TypeText(r.dialog_, a.As<int>(0), a.Text(1)); }},
+        {"select", "ID INDEX", "selects an item of a drop-down list",
+         [](R& r, A a) { headless::SelectListItem(r.dialog_, a.As<int>(0), a.As<int>(1)); }},
+        {"click", "ID", "clicks a button",
+         [](R& r, A a) { headless::ClickControl(r.dialog_, a.As<int>(0)); }},
+        {"result", "N", "ends the dialog with N",
+         [](R& r, A a) { EndDialog(r.dialog_, static_cast<INT_PTR>(a.Int(0))); }},
+        {"escape", "", "the Esc key", [](R& r, A) { headless::PressEscape(r.dialog_); }},
+        {"close", "", "the close box", [](R& r, A) { headless::CloseBox(r.dialog_); }},
+    };
+    return table;
+}
+
+std::string Describe(const std::vector<Command>& table) {
+    std::string text;
+    for (const Command& c : table) {
+        text +=
+            std::string("  ") + c.name + (*c.args ? " " : "") + c.args + "\n      " + c.help + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
-RunResult Run(const Script& script) {
-    Runner runner(script);
+std::string CommandHelp() {
+    return "Commands:\n" + Describe(Runner::Table()) +
+           "Dialog actions (indented under 'answer dialog', ended by 'end'):\n" +
+           Describe(Runner::DialogActions());
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const Command& c : Runner::Table()) names.emplace_back(c.name);
+    for (const Command& c : Runner::DialogActions()) names.emplace_back(c.name);
+    return names;
+}
+
+RunResult Run(const Script& script, const std::filesystem::path& scratch) {
+    Runner runner(script, scratch);
     return runner.Go();
 }
 

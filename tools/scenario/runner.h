@@ -1,6 +1,7 @@
 // Runs a scenario script against the program on the headless backend and collects its trace.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@ struct RunResult {
     std::vector<std::string> errors;  // script errors and unexpected dialogs or message boxes
 };
 
-RunResult Run(const Script& script);
+// Runs the script. The simulator's controllers file and the dialog library's axis store live in
+// `scratch`, an existing folder the caller owns. A malformed line (an unknown command, a wrong
+// number of arguments, a number out of range for its argument) stops the run with an error
+// "path:line: what".
+RunResult Run(const Script& script, const std::filesystem::path& scratch);
+
+// The commands a script may use, with their arguments and what each does (for --help).
+std::string CommandHelp();
+// Every command's name ("fake open"), dialog actions included.
+std::vector<std::string> CommandNames();
 
 }  // namespace scenario

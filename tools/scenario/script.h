@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/scenario/pattern.h"
+
 namespace scenario {
 
 struct Line {
@@ -13,12 +15,15 @@ struct Line {
     bool indented = false;
 };
 
-enum class CheckKind { Match, Next, Not };
+enum class CheckKind { Match, Next, Same, Not };
+
+// The directive as a script writes it ("CHECK-NEXT:").
+const char* DirectiveOf(CheckKind kind);
 
 struct Check {
     int number = 0;
     CheckKind kind = CheckKind::Match;
-    std::string text;
+    Pattern pattern;
 };
 
 struct Script {
@@ -28,12 +33,17 @@ struct Script {
 };
 
 // Reads a script. On a malformed line, returns nothing and sets `error` to "path:line: what".
+// A comment whose first word begins with CHECK is a directive: one the runner does not know (a
+// misspelt "CHECK-NXT:"), a CHECK-NEXT or CHECK-SAME with no match before it, an empty text and
+// a bad `{{regex}}` are malformed lines.
 std::optional<Script> ParseScript(const std::string& path, const std::string& text,
                                   std::string& error);
 
-// Verifies the checks against the trace, in the manner of FileCheck: each CHECK finds the next
-// line containing its text, CHECK-NEXT must be the very next line, CHECK-NOT must not occur
-// between the surrounding matches. Returns the failures, empty when every check holds.
+// Verifies the checks against the trace, in the manner of FileCheck: CHECK matches in a line after
+// the previous match's line, CHECK-NEXT in the very next line, CHECK-SAME later in the previous
+// match's own line, and a CHECK-NOT must not match between the end of the previous match and the
+// start of the next one (or the end of the trace). A script without any check fails. Returns the
+// failures, empty when every check holds.
 std::vector<std::string> VerifyChecks(const Script& script, const std::vector<std::string>& trace);
 
 }  // namespace scenario
