@@ -107,6 +107,7 @@ bool PaintRequested(HWND window);
 int MenuCheckOf(HWND window, UINT id);
 // Marks a window minimised or restored (for IsIconic).
 void SetIconic(HWND window, bool iconic);
+bool IconicOf(HWND window);
 // Sets or clears the check mark of an item of the window's menu, as the operator's earlier
 // choices would have left it. False when the window's menu has no such item.
 bool SetMenuCheck(HWND window, UINT id, bool checked);

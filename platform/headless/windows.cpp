@@ -198,6 +198,11 @@ LRESULT Dispatch(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 namespace headless {
 
+bool IconicOf(HWND window) {
+    const Window* w = Find(window);
+    return w && w->iconic;
+}
+
 void SetTemplateBroken(const std::string& templateName, bool broken) {
     if (broken) {
         S().brokenTemplates.insert(templateName);

@@ -54,7 +54,10 @@ std::optional<Pattern> Pattern::Compile(const std::string& text, std::string& er
             break;
         }
         regex += Literal(text.substr(i, open - i));
-        const std::size_t close = text.find("}}", open + 2);
+        std::size_t close = text.find("}}", open + 2);
+        // A regex may end in a brace of its own ("{{[0-9]{4}}}"): the last two of a run close it.
+        while (close != std::string::npos && close + 2 < text.size() && text[close + 2] == '}')
+            ++close;
         if (close == std::string::npos) {
             error = "'{{' without '}}' at column " + std::to_string(open + 1);
             return std::nullopt;

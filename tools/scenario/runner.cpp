@@ -966,6 +966,15 @@ const std::vector<Command>& Runner::Table() {
         {"dump menu", "", "prints the menu's check marks", [](R& r, A) { r.DumpMenu(); }},
         {"dump settings", "", "prints the settings file line by line",
          [](R& r, A) { r.DumpSettings(); }},
+        {"dump clock", "", "prints the tick count",
+         [](R&, A) { headless::Trace("clock " + std::to_string(headless::Now())); }},
+        {"dump window", "", "prints the main window's caption and whether it is minimised",
+         [](R& r, A) {
+             HWND main = r.Main();
+             headless::Trace("window " + headless::WindowName(main) + " " +
+                             headless::Quote(headless::TextOf(main).c_str()) +
+                             (headless::IconicOf(main) ? " minimised" : " restored"));
+         }},
         {"dump axis", "CONTROLLER AXIS",
          "prints a simulated axis: position, command, velocity, following error, state",
          [](R& r, A a) { r.DumpAxis(a); }},

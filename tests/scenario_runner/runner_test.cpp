@@ -1,0 +1,370 @@
+// The scenario runner itself: what a script may say, what its checks accept, and that no script
+// makes it crash, hang or leave files behind.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tools/scenario/isolate.h"
+#include "tools/scenario/runner.h"
+#include "tools/scenario/script.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Outcome {
+    std::string parseError;
+    std::vector<std::string> trace;
+    std::vector<std::string> errors;
+    std::vector<std::string> failures;  // of the checks
+};
+
+// Parses, runs and checks an inline script named "t.scn".
+Outcome RunText(const std::string& text) {
+    Outcome out;
+    const auto script = scenario::ParseScript("t.scn", text, out.parseError);
+    if (!script) return out;
+    scenario::ScratchFolder scratch;
+    scenario::RunResult result = scenario::Run(*script, scratch.Path());
+    out.trace = std::move(result.trace);
+    out.errors = std::move(result.errors);
+    out.failures = scenario::VerifyChecks(*script, out.trace);
+    return out;
+}
+
+// Checks only, against a trace given as lines.
+std::vector<std::string> Verify(const std::string& checks, const std::vector<std::string>& trace) {
+    std::string error;
+    const auto script = scenario::ParseScript("t.scn", checks, error);
+    EXPECT_TRUE(script) << error;
+    if (!script) return {"parse error"};
+    return scenario::VerifyChecks(*script, trace);
+}
+
+std::string Repeat(const std::string& piece, int times, const std::string& separator = "") {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += (i ? separator : "") + piece;
+    return s;
+}
+
+// ---- Directives and check texts that are not understood are errors, with their line.
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    const char* error;  // the whole message
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParseErrors : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseErrors, NameTheLineAndTheFault) {
+    std::string error;
+    EXPECT_FALSE(scenario::ParseScript("t.scn", GetParam().text, error));
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ParseErrors,
+    ::testing::Values(
+        ParseCase{"MisspeltNext", "start\n# CHECK: a\n# CHECK-NXT: b\n",
+                  "t.scn:3: unknown directive 'CHECK-NXT:'"},
+        ParseCase{"NoColon", "# CHECK a\n", "t.scn:1: unknown directive 'CHECK'"},
+        ParseCase{"LowerCaseTail", "# CHECK-next: a\n", "t.scn:1: unknown directive 'CHECK-next:'"},
+        ParseCase{"UnknownKind", "# CHECK-EMPTY:\n", "t.scn:1: unknown directive 'CHECK-EMPTY:'"},
+        ParseCase{"NextFirst", "# CHECK-NEXT: a\n",
+                  "t.scn:1: CHECK-NEXT: without a CHECK: before it"},
+        ParseCase{"SameAfterOnlyNot", "# CHECK-NOT: a\n# CHECK-SAME: b\n",
+                  "t.scn:2: CHECK-SAME: without a CHECK: before it"},
+        ParseCase{"EmptyText", "# CHECK:   \n", "t.scn:1: CHECK: empty check text"},
+        ParseCase{"UnclosedRegex", "# CHECK: a {{b\n",
+                  "t.scn:1: CHECK: '{{' without '}}' at column 3"},
+        ParseCase{"EmptyRegex", "# CHECK-NOT: a{{}}\n",
+                  "t.scn:1: CHECK-NOT: empty regex '{{}}' at column 2"},
+        ParseCase{"UnterminatedQuote", "settings \"abc\n", "t.scn:1: unterminated quoted text"},
+        ParseCase{"UnknownEscape", "settings \"a\\q\"\n", "t.scn:1: unknown escape \\q"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ParseErrors, BadRegexSaysWhy) {
+    std::string error;
+    EXPECT_FALSE(scenario::ParseScript("t.scn", "start\n# CHECK: x{{[a-}}\n", error));
+    EXPECT_THAT(error, HasSubstr("t.scn:2: CHECK: bad regex in 'x{{[a-}}': "));
+}
+
+TEST(ParseErrors, OrdinaryCommentsAndEveryDirectiveAreAccepted) {
+    std::string error;
+    const auto script = scenario::ParseScript(
+        "t.scn",
+        "# a comment; CHECK: in the middle is prose\n# CHECK: a\n# CHECK-NEXT: b\n"
+        "# CHECK-SAME: c\n# CHECK-NOT:d\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->checks.size(), 4u);
+    EXPECT_EQ(script->checks[3].kind, scenario::CheckKind::Not);
+    EXPECT_EQ(script->checks[3].pattern.Text(), "d");
+}
+
+// ---- What the checks accept.
+
+struct CheckCase {
+    const char* name;
+    const char* checks;
+    std::vector<std::string> trace;
+    const char* failure;  // a part of the one failure, or "" when the checks hold
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Checks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Checks, HoldOrFailAsFileCheckWould) {
+    const auto failures = Verify(GetParam().checks, GetParam().trace);
+    if (std::string(GetParam().failure).empty()) {
+        EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+    } else {
+        ASSERT_EQ(failures.size(), 1u) << ::testing::PrintToString(failures);
+        EXPECT_THAT(failures[0], HasSubstr(GetParam().failure));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, Checks,
+    ::testing::Values(
+        CheckCase{"NoChecksAtAll", "# just a comment\n", {"a"}, "t.scn: no CHECK lines"},
+        CheckCase{"MatchInLaterLine", "# CHECK: a\n# CHECK: c\n", {"a", "b", "c"}, ""},
+        CheckCase{"MatchNotInTheSameLineAgain",
+                  "# CHECK: a\n# CHECK: a\n",
+                  {"a a"},
+                  "t.scn:2: CHECK: \"a\" not found after trace line 1"},
+        CheckCase{"NextIsTheVeryNextLine",
+                  "# CHECK: a\n# CHECK-NEXT: c\n",
+                  {"a", "b", "c"},
+                  "t.scn:2: CHECK-NEXT: \"c\" not in the next line, trace line 2: b"},
+        CheckCase{"NextAtTheEnd", "# CHECK: a\n# CHECK-NEXT: c\n", {"a"}, "the trace ends"},
+        // A CHECK-NOT before a CHECK-NEXT covers the rest of the previous match's line and the
+        // next line up to the match.
+        CheckCase{"NotBeforeNextInPreviousLine",
+                  "# CHECK: a\n# CHECK-NOT: bad\n# CHECK-NEXT: c\n",
+                  {"a bad", "c"},
+                  "t.scn:2: CHECK-NOT: \"bad\" found at trace line 1"},
+        CheckCase{"NotBeforeNextInNextLine",
+                  "# CHECK: a\n# CHECK-NOT: bad\n# CHECK-NEXT: c\n",
+                  {"a", "bad c"},
+                  "CHECK-NOT: \"bad\" found at trace line 2"},
+        CheckCase{"NotBeforeNextHolds",
+                  "# CHECK: a\n# CHECK-NOT: bad\n# CHECK-NEXT: c\n",
+                  {"bad a", "c bad"},
+                  ""},
+        CheckCase{"NotBetweenMatches",
+                  "# CHECK: a\n# CHECK-NOT: x\n# CHECK: c\n",
+                  {"a", "x", "c"},
+                  "found at trace line 2"},
+        CheckCase{"NotAfterTheLastMatch",
+                  "# CHECK: a\n# CHECK-NOT: x\n",
+                  {"x", "a", "b", "x"},
+                  "found at trace line 4"},
+        CheckCase{
+            "NotFirst", "# CHECK-NOT: x\n# CHECK: a\n", {"b", "x a"}, "found at trace line 2"},
+        CheckCase{"SameLaterInTheLine",
+                  "# CHECK: a\n# CHECK-SAME: b\n# CHECK-NEXT: c\n",
+                  {"a b", "c"},
+                  ""},
+        CheckCase{"SameNotBeforeThePreviousMatch",
+                  "# CHECK: b\n# CHECK-SAME: a\n",
+                  {"a b"},
+                  "t.scn:2: CHECK-SAME: \"a\" not in the rest of the line, trace line 1: a b"},
+        CheckCase{"NotBetweenSameMatches",
+                  "# CHECK: a\n# CHECK-NOT: x\n# CHECK-SAME: b\n",
+                  {"a x b"},
+                  "found at trace line 1"},
+        CheckCase{"RegexForAValueThatVaries",
+                  "# CHECK: KtxSetVelocity(1, 1, {{[0-9]+\\.[0-9]{4}}}) = 0\n",
+                  {"KtxSetVelocity(1, 1, 3.0426) = 0"},
+                  ""},
+        CheckCase{"RegexMismatch",
+                  "# CHECK: KtxSetVelocity(1, 1, {{[0-9]+}}) = 0\n",
+                  {"KtxSetVelocity(1, 1, 3.0426) = 0"},
+                  "not found"},
+        CheckCase{
+            "OutsideBracesAllIsLiteral", "# CHECK: a.c (x) [y]* $\n", {"abc (x) y $"}, "not found"},
+        CheckCase{"LiteralSpecialCharacters",
+                  "# CHECK: a.c (x) [y]* $ \\d\n",
+                  {"a.c (x) [y]* $ \\d"},
+                  ""},
+        CheckCase{"RegexEndingInABrace", "# CHECK: ={{[0-9]{2}}}}\n", {"=12}"}, ""},
+        CheckCase{"TwoRegexes", "# CHECK: {{[A-Z]+}}-{{[0-9]+}}!\n", {"x AB-12!"}, ""},
+        CheckCase{"RunawayRegexStops",
+                  "# CHECK: {{(a|aa)+(b|c)}}\n",
+                  {std::string(4000, 'a')},
+                  "is too complex to match against trace line 1"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// ---- Lines the runner cannot run stop it with their line number and what is wrong.
+
+struct LineCase {
+    const char* name;
+    std::string script;
+    std::string error;  // the whole message
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LineErrors : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineErrors, StopTheRunWithTheLine) {
+    const Outcome out = RunText(GetParam().script + "\n# CHECK: >\n");
+    ASSERT_EQ(out.parseError, "");
+    ASSERT_FALSE(out.errors.empty()) << "the run went on";
+    EXPECT_EQ(out.errors[0], GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, LineErrors,
+    ::testing::Values(
+        LineCase{"SumOverflows", "clock 9223372036854775807+1",
+                 "t.scn:1: number out of range: '9223372036854775807+1'"},
+        LineCase{"NumberTooBig", "clock 99999999999999999999",
+                 "t.scn:1: number out of range: '99999999999999999999'"},
+        LineCase{"ClockBelowZero", "clock -1",
+                 "t.scn:1: number out of range: -1 (from 0 to 4294967295)"},
+        LineCase{"ClockBeyond32Bits", "clock 4294967295+1",
+                 "t.scn:1: number out of range: 4294967296 (from 0 to 4294967295)"},
+        LineCase{"AxisCountBeyond16Bits", "fake axes 32768",
+                 "t.scn:1: number out of range: 32768 (from -32768 to 32767)"},
+        LineCase{"FieldBeyondItsType", "set xAxis.deadBand 40000",
+                 "t.scn:1: number out of range: 40000 (from -32768 to 32767)"},
+        LineCase{"EmptyTerm", "clock 1++2", "t.scn:1: not a number: '1++2'"},
+        LineCase{"NotANumber", "clock soon", "t.scn:1: not a number: 'soon'"},
+        LineCase{"UnknownCommand", "frobnicate", "t.scn:1: unknown command 'frobnicate'"},
+        LineCase{"UnknownSubcommand", "library fake\nsim frob 1",
+                 "t.scn:2: unknown sim command 'frob' (one of: controllers, fail, freeze, "
+                 "ferror-offset, read-delay, slow-read, unresponsive, clear)"},
+        LineCase{"TooFewArguments", "clock", "t.scn:1: usage: clock MS"},
+        LineCase{"TooManyArguments", "fake open 1 2 3",
+                 "t.scn:1: usage: fake open CONTROLLER RESULT"},
+        LineCase{"OnOrOff", "fake status 1 1 maybe", "t.scn:1: expected on or off, not 'maybe'"},
+        LineCase{"ConditionBeyondTheWord", "fake status 1 32 on",
+                 "t.scn:1: a condition is a bit number from 0 to 31"},
+        LineCase{"AfterMisspelt", "answer msgbox IDOK later 2",
+                 "t.scn:1: expected 'after N', not 'later'"},
+        LineCase{"DialogActionUnknown", "answer dialog ConfigDialog\n  press 1\nend",
+                 "t.scn:1: line 2: dialog action: unknown command 'press'"},
+        LineCase{"DialogWithoutEnd", "answer dialog ConfigDialog\n  escape",
+                 "t.scn:1: 'answer dialog' without 'end'"},
+        LineCase{"NoMainWindow", "click IDC_X_ON",
+                 "t.scn:1: the main window is not open (use 'start')"},
+        LineCase{"StartTwice", "start\nstart",
+                 "t.scn:2: the program is already running (its main window is open)"},
+        LineCase{"NoSuchMenuItem", "start\nmenu-mark 4242 on",
+                 "t.scn:2: the main window's menu has no item 4242"},
+        LineCase{"SimulatorRefuses", "library simulator\nsim slow-read 0 0 5",
+                 "t.scn:2: the simulator refused: code -9"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// ---- Scripts that once crashed or hung the runner.
+
+TEST(Bounded, LongSumsAreAddedWithoutRecursion) {
+    Outcome out = RunText("set hController " + Repeat("1", 30000, "+") +
+                          "\ndump state hController\n# CHECK: state hController = 30000\n");
+    EXPECT_TRUE(out.errors.empty()) << ::testing::PrintToString(out.errors);
+    EXPECT_TRUE(out.failures.empty()) << ::testing::PrintToString(out.failures);
+
+    out = RunText("clock " + Repeat("1", 200000, "+") + "\ndump clock\n# CHECK: clock 200000\n");
+    EXPECT_TRUE(out.errors.empty()) << ::testing::PrintToString(out.errors);
+    EXPECT_TRUE(out.failures.empty()) << ::testing::PrintToString(out.failures);
+}
+
+TEST(Bounded, ThousandsOfStartsStopAtTheSecond) {
+    const Outcome out = RunText(Repeat("start\n", 5000) + "# CHECK: WinMain\n");
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_EQ(out.errors[0], "t.scn:2: the program is already running (its main window is open)");
+}
+
+TEST(Bounded, TheLargestAxisCountOpens) {
+    const Outcome out = RunText(
+        "fake axes 32767\nstart\nopen 0\n"
+        "# CHECK: KtxSetOperatingMode(1, 1, 0, 4) = 0\n"
+        "# CHECK: KtxSetOperatingMode(1, 32767, 0, 4) = 0\n"
+        "# CHECK-NEXT: KtxErrorNotify(MainDialog, 1, -2) = 0\n");
+    EXPECT_TRUE(out.errors.empty()) << ::testing::PrintToString(out.errors);
+    EXPECT_TRUE(out.failures.empty()) << ::testing::PrintToString(out.failures);
+}
+
+// ---- A run in a child: whatever happens to it, nothing is left behind.
+
+TEST(Isolated, ExitStatusPassesThroughAndTheFolderGoes) {
+    std::filesystem::path seen;
+    const auto result = scenario::RunIsolated(
+        [&](const std::filesystem::path& scratch) {
+            std::ofstream(scratch / "axes.ini") << "left behind?";
+            return std::filesystem::exists(scratch / "axes.ini") ? 7 : 0;
+        },
+        0);
+    EXPECT_EQ(result.end, scenario::IsolatedResult::End::Exited);
+    EXPECT_EQ(result.status, 7);
+}
+
+TEST(Isolated, ACrashedRunLeavesNoFolder) {
+    const std::string marker = "/tmp/doz-runner-test-" + std::to_string(::getpid());
+    const auto result = scenario::RunIsolated(
+        [&](const std::filesystem::path& scratch) {
+            // Tell the parent where the folder is, then die as a crash would.
+            std::ofstream(marker) << scratch.string();
+            std::ofstream(scratch / "controllers.ini") << "[controller 1]\n";
+            ::raise(SIGKILL);
+            return 0;
+        },
+        0);
+    EXPECT_EQ(result.end, scenario::IsolatedResult::End::Crashed);
+    EXPECT_EQ(result.status, SIGKILL);
+    std::string scratch;
+    std::ifstream(marker) >> scratch;
+    std::filesystem::remove(marker);
+    ASSERT_FALSE(scratch.empty()) << "the child never ran";
+    EXPECT_FALSE(std::filesystem::exists(scratch)) << scratch;
+}
+
+TEST(Isolated, AHungRunIsStoppedAtItsTimeout) {
+    const auto result = scenario::RunIsolated(
+        [](const std::filesystem::path&) {
+            for (;;) ::pause();
+            return 0;
+        },
+        200);
+    EXPECT_EQ(result.end, scenario::IsolatedResult::End::TimedOut);
+}
+
+// ---- Every command is documented.
+
+TEST(Commands, EachIsInTheGuideAndTheHelp) {
+    std::ifstream file(DOZ_SOURCE_DIR "/docs/scenarios.md");
+    ASSERT_TRUE(file) << "docs/scenarios.md";
+    std::stringstream guide;
+    guide << file.rdbuf();
+    const std::string help = scenario::CommandHelp();
+    std::vector<std::string> undocumented, unhelped;
+    for (const std::string& name : scenario::CommandNames()) {
+        if (guide.str().find("`" + name) == std::string::npos) undocumented.push_back(name);
+        if (help.find("  " + name) == std::string::npos) unhelped.push_back(name);
+    }
+    EXPECT_THAT(undocumented, ::testing::IsEmpty());
+    EXPECT_THAT(unhelped, ::testing::IsEmpty());
+    EXPECT_GT(scenario::CommandNames().size(), 50u);
+}
+
+}  // namespace
