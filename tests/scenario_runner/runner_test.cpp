@@ -305,6 +305,18 @@ TEST(Bounded, TheLargestAxisCountOpens) {
     EXPECT_TRUE(out.failures.empty()) << ::testing::PrintToString(out.failures);
 }
 
+TEST(Bounded, ARunawayTraceIsStopped) {
+    const std::string text = "fake axes 32767\nstart\nopen 0\n# CHECK: start\n";
+    std::string error;
+    const auto script = scenario::ParseScript("t.scn", text, error);
+    ASSERT_TRUE(script) << error;
+    scenario::ScratchFolder scratch;
+    const auto result = scenario::Run(*script, scratch.Path(), 1000);
+    EXPECT_EQ(result.trace.size(), 1000u);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], "t.scn:3: the trace passed 1000 lines: the run is stopped");
+}
+
 // ---- A run in a child: whatever happens to it, nothing is left behind.
 
 TEST(Isolated, ExitStatusPassesThroughAndTheFolderGoes) {

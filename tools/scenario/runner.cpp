@@ -375,8 +375,8 @@ std::pair<std::size_t, long> Arity(const std::string& args) {
 
 class Runner final : public headless::Driver {
   public:
-    Runner(const Script& script, std::filesystem::path scratch)
-        : script_(script), scratch_(std::move(scratch)) {}
+    Runner(const Script& script, std::filesystem::path scratch, std::size_t maxTraceLines)
+        : script_(script), scratch_(std::move(scratch)), maxTraceLines_(maxTraceLines) {}
 
     static const std::vector<Command>& Table();
     static const std::vector<Command>& DialogActions();
@@ -384,7 +384,7 @@ class Runner final : public headless::Driver {
     RunResult Go() {
         ResetProgramState();
         headless::Reset();
-        headless::SetTrace([this](const std::string& line) { result_.trace.push_back(line); });
+        headless::SetTrace([this](const std::string& line) { Record(line); });
         headless::SetDriver(this);
         KtxRecordingFake::Instance().Reset();
         // The simulator and the axis store read nothing of the user's own configuration.
@@ -398,6 +398,7 @@ class Runner final : public headless::Driver {
         } catch (const ScriptError& e) {
             result_.errors.push_back(e.what());
         }
+        if (traceFull_ && result_.errors.empty()) result_.errors.push_back(TraceFullMessage());
         headless::SetDriver(nullptr);
         headless::SetTrace(nullptr);
         KetrixSetConfigurationPath(nullptr);
@@ -439,6 +440,20 @@ class Runner final : public headless::Driver {
     }
 
   private:
+    // Keeps a trace line. A run that outgrows the limit (a runaway loop) is stopped where it is.
+    void Record(const std::string& line) {
+        if (traceFull_) return;
+        if (result_.trace.size() >= maxTraceLines_) {
+            traceFull_ = true;
+            throw ScriptError(TraceFullMessage());
+        }
+        result_.trace.push_back(line);
+    }
+
+    std::string TraceFullMessage() const {
+        return "the trace passed " + std::to_string(maxTraceLines_) + " lines: the run is stopped";
+    }
+
     void Error(const std::string& what) {
         const int line = current_ ? current_->number : 0;
         result_.errors.push_back(script_.path + ":" + std::to_string(line) + ": " + what);
@@ -743,6 +758,8 @@ class Runner final : public headless::Driver {
 
     const Script& script_;
     std::filesystem::path scratch_;
+    std::size_t maxTraceLines_;
+    bool traceFull_ = false;
     std::string folder_ = "/opt/doz";
     std::size_t pc_ = 0;
     const Line* current_ = nullptr;
@@ -1023,8 +1040,9 @@ std::vector<std::string> CommandNames() {
     return names;
 }
 
-RunResult Run(const Script& script, const std::filesystem::path& scratch) {
-    Runner runner(script, scratch);
+RunResult Run(const Script& script, const std::filesystem::path& scratch,
+              std::size_t maxTraceLines) {
+    Runner runner(script, scratch, maxTraceLines);
     return runner.Go();
 }
 

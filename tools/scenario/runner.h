@@ -17,8 +17,10 @@ struct RunResult {
 // Runs the script. The simulator's controllers file and the dialog library's axis store live in
 // `scratch`, an existing folder the caller owns. A malformed line (an unknown command, a wrong
 // number of arguments, a number out of range for its argument) stops the run with an error
-// "path:line: what".
-RunResult Run(const Script& script, const std::filesystem::path& scratch);
+// "path:line: what". A run whose trace passes `maxTraceLines` lines is stopped there with an error
+// (a runaway loop in the program would otherwise take every byte of memory).
+RunResult Run(const Script& script, const std::filesystem::path& scratch,
+              std::size_t maxTraceLines = 5'000'000);
 
 // The commands a script may use, with their arguments and what each does (for --help).
 std::string CommandHelp();
