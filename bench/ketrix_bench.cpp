@@ -88,10 +88,10 @@ void BM_SimulateOneTick(benchmark::State& state) {
     const std::int16_t h = OpenServo(api);
     for (std::int16_t axis = 1; axis <= 4; ++axis) {
         KtxAxisParameters p{};
-        KetrixGetAxisParameters(h, axis, &p);
+        api->GetAxisParameters(h, axis, &p);
         p.softLimitLow = -1e300;  // room to jog for ever, so every step does full work
         p.softLimitHigh = 1e300;
-        KetrixSetAxisParameters(h, axis, &p);
+        api->SetAxisParameters(h, axis, &p);
         api->SetDirection(h, axis, axis % 2 == 0 ? KTX_DIR_REVERSE : KTX_DIR_FORWARD);
         api->SetVelocity(h, axis, 250000.0 * axis);
         api->Go(h, axis);

@@ -13,6 +13,7 @@ const PldApi* gPld = nullptr;
 
 void BindMotionLibrary(const KtxApi* api) {
     motion_detail::gKtx = api;
+    PlonduBindMotionLibrary(api);  // the dialog library works on the same controllers
 }
 const KtxApi* BoundMotionLibrary() {
     return motion_detail::gKtx;

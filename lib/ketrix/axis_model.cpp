@@ -19,7 +19,7 @@ bool ValidParameters(const KtxAxisParameters& p) {
     const double all[] = {p.maxVelocity,  p.acceleration,  p.deceleration, p.followingErrorLimit,
                           p.softLimitLow, p.softLimitHigh, p.servoLagMs,   p.settleWindow};
     for (double v : all) {
-        if (!std::isfinite(v)) return false;
+        if (!(std::fabs(v) <= KTX_POSITION_LIMIT)) return false;  // NaN and infinity fail too
     }
     // A lag beyond a second would make an axis that never settles on screen.
     return p.maxVelocity > 0.0 && p.acceleration > 0.0 && p.deceleration > 0.0 &&
@@ -88,10 +88,11 @@ void Axis::Abort() {
 }
 
 void Axis::Redefine(double position) {
-    const double shift = position - actual_;
+    // A point move keeps the travel it had left; command and actual both become the new value,
+    // whatever their distance was, so the redefinition alone never moves or faults the axis.
+    if (profile_ == Profile::Point) target_ += position - command_;
+    command_ = position;
     actual_ = position;
-    command_ += shift;
-    target_ += shift;
 }
 
 std::uint32_t Axis::Status() const {
@@ -107,7 +108,45 @@ std::uint32_t Axis::Status() const {
 }
 
 void Axis::Advance(std::uint32_t steps) {
-    for (std::uint32_t i = 0; i < steps && !Quiet(); ++i) Step();
+    while (steps > 0 && !Quiet()) {
+        const double errorBefore = command_ - actual_;
+        Step();
+        --steps;
+        if (steps > 0) steps -= Cruise(steps, errorBefore);
+    }
+}
+
+std::uint32_t Axis::Cruise(std::uint32_t steps, double errorBefore) {
+    // Only a move at constant speed whose following error has settled (or, frozen, grows by the
+    // same amount each step) is advanced in one go; ramps, braking and the lag's transient are
+    // stepped.
+    const bool jog = profile_ == Profile::Jog && velocity_ == jogVelocity_;
+    const bool point = profile_ == Profile::Point && std::fabs(velocity_) == moveSpeed_;
+    if ((!jog && !point) || velocity_ == 0.0) return 0;
+    const double error = command_ - actual_;
+    // Settled: what is left of the transient is below the rounding of the positions themselves.
+    const double settled = 1e-9 * std::max(1.0, std::fabs(error)) + 1e-15 * std::fabs(command_);
+    if (!frozen_ && std::fabs(error - errorBefore) > settled) return 0;
+
+    const double travel = std::fabs(velocity_) * kStep;  // per step
+    // Room before anything changes, in steps, keeping two steps in hand so that the stepped
+    // profile meets the limit, the braking point or the fault itself.
+    const double limit = velocity_ > 0.0 ? params_.softLimitHigh : params_.softLimitLow;
+    double room = std::fabs(limit - command_);
+    if (point) {
+        const double braking = velocity_ * velocity_ / (2.0 * params_.deceleration);
+        room = std::min(room, std::fabs(target_ - command_) - braking);
+    }
+    if (frozen_ && enabled_ && params_.followingErrorLimit > 0.0)
+        room = std::min(room, params_.followingErrorLimit - std::fabs(error + errorOffset_));
+    const double whole = std::floor(room / travel) - 2.0;
+    if (!(whole >= 1.0)) return 0;
+    const auto jump = static_cast<std::uint32_t>(std::min(whole, static_cast<double>(steps)));
+
+    const double distance = velocity_ * kStep * jump;
+    command_ += distance;
+    if (!frozen_) actual_ = command_ - error;
+    return jump;
 }
 
 bool Axis::Quiet() const {

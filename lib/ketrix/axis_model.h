@@ -20,14 +20,18 @@ inline constexpr std::uint32_t kStatusHighLimit = 1u << 5;
 inline constexpr std::uint32_t kStatusJogMode = 1u << 6;
 inline constexpr std::uint32_t kStatusPointMode = 1u << 7;
 
-// True when every parameter is finite and in the range KtxAxisParameters states.
+// True when every parameter is within +-KTX_POSITION_LIMIT (so finite) and in the range
+// KtxAxisParameters states.
 bool ValidParameters(const KtxAxisParameters& p);
 
 class Axis {
   public:
     explicit Axis(const KtxAxisParameters& parameters);
 
-    // Runs `steps` 1 ms steps; returns early once the axis is quiet, since nothing changes then.
+    // Moves the axis on by `steps` ms. Ramps, braking and the lag's transient run in 1 ms steps;
+    // a move at constant speed is advanced in one go up to where something changes (a soft
+    // limit, the braking point, a fault), and a quiet axis not at all, so a long gap costs
+    // little.
     void Advance(std::uint32_t steps);
 
     void SetParameters(const KtxAxisParameters& parameters);
@@ -43,7 +47,7 @@ class Axis {
     void Enable();                   // clears a latched fault
     void Disable();                  // stops at once and holds the actual position
     void Abort();                    // stops at once; the enabled state stays
-    void Redefine(double position);  // the actual position becomes `position`
+    void Redefine(double position);  // command and actual position become `position`
     void ClearFault() { faulted_ = false; }
 
     // Fault injection.
@@ -66,6 +70,8 @@ class Axis {
     enum class Profile { Idle, Jog, Point, Stopping };
 
     void Step();
+    // Advances up to `steps` ms of constant-speed motion at once; returns how many it took.
+    std::uint32_t Cruise(std::uint32_t steps, double errorBefore);
     double Ramp(double from, double to) const;
     bool Quiet() const;
 

@@ -3,7 +3,8 @@
  * Every implementation (the embedded simulator, the recording fake, a hardware driver) hands
  * out a KtxApi table. Handles are 16-bit and greater than 0 when open; axis numbers are 16-bit,
  * 1 for the first axis (0 means every axis where an operation allows it); error codes are
- * negative 16-bit values. The comment beside each entry gives its ordinal. */
+ * negative 16-bit values. The operations, their ordinals and signatures are listed once, in
+ * lib/ketrix/ketrix_operations.def. */
 #ifndef KETRIX_KETRIX_H
 #define KETRIX_KETRIX_H
 
@@ -54,41 +55,59 @@ enum {
     KTX_ERR_WRONG_MODE = -5,       /* a jog command in point mode, or a point move in jog mode */
     KTX_ERR_BAD_POINT_INDEX = -6,  /* point index beyond the point memory */
     KTX_ERR_POINT_NOT_TAUGHT = -7, /* the point was never taught for this axis */
-    KTX_ERR_BAD_VALUE = -8,        /* a velocity or position that is negative, NaN or infinite */
-    KTX_ERR_BAD_ARGUMENT = -9,     /* a direction, mode, condition or other argument out of range */
-    KTX_ERR_NO_RESPONSE = -10,     /* the controller does not answer (connection lost) */
+    KTX_ERR_BAD_VALUE = -8, /* a velocity or position that is negative, NaN, infinite or too big */
+    KTX_ERR_BAD_ARGUMENT = -9, /* a direction, mode, condition or other argument out of range */
+    KTX_ERR_NO_RESPONSE = -10, /* the controller does not answer (connection lost) */
     KTX_ERR_DRIVER_NOT_LOADED = -11, /* the interface driver could not be loaded */
-    KTX_ERR_BAD_PARAMETERS = -12     /* axis parameters out of range */
+    KTX_ERR_BAD_PARAMETERS = -12,    /* axis parameters out of range */
+    KTX_ERR_NO_HANDLE = -13          /* every handle is in use */
 };
+
+/* The largest magnitude a position, soft limit or other axis quantity may have, in controller
+ * units: below 2^53, so whole counts stay exact and a step's arithmetic stays finite. A position
+ * beyond it is refused with KTX_ERR_BAD_VALUE, parameters beyond it with KTX_ERR_BAD_PARAMETERS. */
+#define KTX_POSITION_LIMIT 1e15
 
 /* The window message of the error notification: wParam the error code (sign-extended), lParam
  * the address of the failed operation's name, valid while the message is handled. */
 enum { KTX_ERROR_MESSAGE = 0x8000 + 0x4B };
 
+/* One axis's controller parameters, in controller units and seconds. */
+typedef struct KtxAxisParameters {
+    double maxVelocity;         /* > 0; faster commands are limited to it */
+    double acceleration;        /* > 0; ramp rate when speeding up */
+    double deceleration;        /* > 0; ramp rate when slowing down or stopping */
+    double followingErrorLimit; /* >= 0; 0 never faults */
+    double softLimitLow;        /* < softLimitHigh */
+    double softLimitHigh;
+    double servoLagMs;   /* >= 0; time constant of the actual position behind the command */
+    double settleWindow; /* >= 0; |following error| at or below it counts as settled */
+} KtxAxisParameters;
+
+enum { KTX_MODEL_NAME_SIZE = 64 };
+
+/* One installed controller, as the controller list gives it. */
+typedef struct KtxControllerInfo {
+    int16_t number;
+    int16_t axisCount;
+    int16_t openError; /* 0, or the code with which KtxOpen refuses it */
+    uint32_t readDelayMs;
+    char model[KTX_MODEL_NAME_SIZE]; /* terminated */
+} KtxControllerInfo;
+
+/* The table of entry points, one per operation of lib/ketrix/ketrix_operations.def, in its order.
+ *
+ * Beside the program's operations the table carries what the dialog library needs:
+ * - ControllerCount: the number of installed controllers (0 to 32767);
+ * - ControllerAt(index, info): controller `index` (0 to count - 1) by rising number; 0 or
+ *   KTX_ERR_BAD_ARGUMENT;
+ * - ControllerNumber(handle): the controller number behind an open handle, or KTX_ERR_BAD_HANDLE;
+ * - GetAxisParameters / SetAxisParameters: read or replace one axis's parameters. A set that is
+ *   not in range is refused whole with KTX_ERR_BAD_PARAMETERS; a moving axis keeps moving under
+ *   the new limits. Failures are remembered and notified like those of every operation. */
 typedef struct KtxApi {
-    int16_t (*Open)(int16_t controller, int16_t openMode, const char* name);   /* 64 */
-    int16_t (*Close)(int16_t handle);                                          /* 7 */
-    int16_t (*GetConfiguration)(int16_t handle, void* record);                 /* 28, 44 bytes */
-    int16_t (*GetPosition)(int16_t handle, int16_t axis, double* position);    /* 46 */
-    int16_t (*GetVelocity)(int16_t handle, int16_t axis, double* velocity);    /* 55 */
-    int16_t (*GetFollowingError)(int16_t handle, int16_t axis, double* error); /* 36 */
-    int16_t (*SetVelocity)(int16_t handle, int16_t axis, double velocity);     /* 87 */
-    int16_t (*SetOperatingMode)(int16_t handle, int16_t axis, int16_t reserved,
-                                int16_t mode);                                          /* 79 */
-    int16_t (*SetDirection)(int16_t handle, int16_t axis, int16_t direction);           /* 11 */
-    int16_t (*Go)(int16_t handle, int16_t axis);                                        /* 57 */
-    uint32_t (*GetStatus)(int16_t handle, int16_t axis);                                /* 50 */
-    int16_t (*DecodeStatus)(int16_t handle, uint32_t status, int16_t condition);        /* 10 */
-    int16_t (*CheckError)(int16_t handle);                                              /* 34 */
-    int16_t (*EnableAxis)(int16_t handle, int16_t axis, int16_t enable);                /* 12 */
-    int16_t (*HaltAxis)(int16_t handle, int16_t axis);                                  /* 2 */
-    int16_t (*Stop)(int16_t handle, int16_t axis);                                      /* 88 */
-    int16_t (*SetPosition)(int16_t handle, int16_t axis, double position);              /* 80 */
-    int16_t (*LearnPoint)(int16_t handle, int16_t axis, uint32_t index, int16_t value); /* 59 */
-    int16_t (*MoveToPoint)(int16_t handle, int16_t axis, uint32_t index);               /* 63 */
-    int16_t (*Reset)(int16_t handle, int16_t reserved);                                 /* 67 */
-    int16_t (*ErrorNotify)(void* window, int16_t handle, int16_t value);                /* 17 */
-    int16_t (*ErrorText)(int16_t code, char* buffer, int16_t size);                     /* 114 */
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) result(*Name) parameters;
+#include "lib/ketrix/ketrix_operations.def"
 } KtxApi;
 
 /* What a library needs from its host: the one clock, a way to post the error notification to a

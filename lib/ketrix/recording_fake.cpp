@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+#include "lib/ketrix/simulator_faults.h"
 
 namespace {
 
@@ -11,129 +14,117 @@ KtxRecordingFake& Fake() {
     return KtxRecordingFake::Instance();
 }
 
-std::int16_t Open(std::int16_t controller, std::int16_t mode, const char*) {
-    Fake().Record("KtxOpen", {double(controller), double(mode)});
+template <KtxOperation Op>
+struct Tag {};
+// Overload ranks: an answer written for one operation beats the generic one.
+struct Generic {};
+struct Specific : Generic {};
+
+// The numeric arguments of a call, in order; windows, texts and buffers are left out.
+template <typename T>
+void AddNumber(std::vector<double>& numbers, T value) {
+    if constexpr (std::is_arithmetic_v<T>) numbers.push_back(static_cast<double>(value));
+}
+
+// Every operation not answered below: its scripted result, else 0.
+template <KtxOperation Op, typename... Args>
+std::int16_t Answer(Generic, Tag<Op>, Args...) {
+    return Fake().ResultOf(KetrixOperationName(Op), 0);
+}
+
+std::int16_t Answer(Specific, Tag<KTX_OP_OPEN>, std::int16_t controller, std::int16_t,
+                    const char*) {
     return Fake().ResultOf("KtxOpen", Fake().OpenResult(controller));
 }
-std::int16_t Close(std::int16_t h) {
-    Fake().Record("KtxClose", {double(h)});
-    return Fake().ResultOf("KtxClose", 0);
-}
-std::int16_t GetConfiguration(std::int16_t h, void* record) {
-    Fake().Record("KtxGetConfiguration", {double(h)});
+std::int16_t Answer(Specific, Tag<KTX_OP_GET_CONFIGURATION>, std::int16_t, void* record) {
     const std::int16_t count = Fake().AxisCountValue();
     std::memset(record, 0, KTX_CONFIG_RECORD_SIZE);
     std::memcpy(static_cast<unsigned char*>(record) + KTX_CONFIG_AXIS_COUNT_OFFSET, &count,
                 sizeof count);
     return Fake().ResultOf("KtxGetConfiguration", 0);
 }
-std::int16_t Read(const char* op, int kind, std::int16_t h, std::int16_t axis, double* out) {
-    Fake().Record(op, {double(h), double(axis)});
+std::int16_t Read(KtxOperation op, int kind, std::int16_t axis, double* out) {
     *out = Fake().Reading(kind, axis);
-    return Fake().ResultOf(op, 0);
+    return Fake().ResultOf(KetrixOperationName(op), 0);
 }
-std::int16_t GetPosition(std::int16_t h, std::int16_t axis, double* out) {
-    return Read("KtxGetPosition", kPosition, h, axis, out);
+std::int16_t Answer(Specific, Tag<KTX_OP_GET_POSITION>, std::int16_t, std::int16_t axis,
+                    double* out) {
+    return Read(KTX_OP_GET_POSITION, kPosition, axis, out);
 }
-std::int16_t GetVelocity(std::int16_t h, std::int16_t axis, double* out) {
-    return Read("KtxGetVelocity", kVelocity, h, axis, out);
+std::int16_t Answer(Specific, Tag<KTX_OP_GET_VELOCITY>, std::int16_t, std::int16_t axis,
+                    double* out) {
+    return Read(KTX_OP_GET_VELOCITY, kVelocity, axis, out);
 }
-std::int16_t GetFollowingError(std::int16_t h, std::int16_t axis, double* out) {
-    return Read("KtxGetFollowingError", kFollowingError, h, axis, out);
+std::int16_t Answer(Specific, Tag<KTX_OP_GET_FOLLOWING_ERROR>, std::int16_t, std::int16_t axis,
+                    double* out) {
+    return Read(KTX_OP_GET_FOLLOWING_ERROR, kFollowingError, axis, out);
 }
-std::int16_t SetVelocity(std::int16_t h, std::int16_t axis, double v) {
-    Fake().Record("KtxSetVelocity", {double(h), double(axis), v});
-    return Fake().ResultOf("KtxSetVelocity", 0);
-}
-std::int16_t SetOperatingMode(std::int16_t h, std::int16_t axis, std::int16_t reserved,
-                              std::int16_t mode) {
-    Fake().Record("KtxSetOperatingMode", {double(h), double(axis), double(reserved), double(mode)});
-    return Fake().ResultOf("KtxSetOperatingMode", 0);
-}
-std::int16_t SetDirection(std::int16_t h, std::int16_t axis, std::int16_t direction) {
-    Fake().Record("KtxSetDirection", {double(h), double(axis), double(direction)});
-    return Fake().ResultOf("KtxSetDirection", 0);
-}
-std::int16_t Go(std::int16_t h, std::int16_t axis) {
-    Fake().Record("KtxGo", {double(h), double(axis)});
-    return Fake().ResultOf("KtxGo", 0);
-}
-std::uint32_t GetStatus(std::int16_t h, std::int16_t axis) {
-    Fake().Record("KtxGetStatus", {double(h), double(axis)});
+std::uint32_t Answer(Specific, Tag<KTX_OP_GET_STATUS>, std::int16_t, std::int16_t axis) {
     return Fake().StatusWord(axis);
 }
-std::int16_t DecodeStatus(std::int16_t h, std::uint32_t status, std::int16_t condition) {
-    Fake().Record("KtxDecodeStatus", {double(h), double(status), double(condition)});
+std::int16_t Answer(Specific, Tag<KTX_OP_DECODE_STATUS>, std::int16_t, std::uint32_t status,
+                    std::int16_t condition) {
     return Fake().DecodeAnswer(status, condition);
 }
-std::int16_t CheckError(std::int16_t h) {
-    Fake().Record("KtxCheckError", {double(h)});
+std::int16_t Answer(Specific, Tag<KTX_OP_CHECK_ERROR>, std::int16_t) {
     return Fake().NextCheckError();
 }
-std::int16_t EnableAxis(std::int16_t h, std::int16_t axis, std::int16_t enable) {
-    Fake().Record("KtxEnableAxis", {double(h), double(axis), double(enable)});
-    return Fake().ResultOf("KtxEnableAxis", 0);
-}
-std::int16_t HaltAxis(std::int16_t h, std::int16_t axis) {
-    Fake().Record("KtxHaltAxis", {double(h), double(axis)});
-    return Fake().ResultOf("KtxHaltAxis", 0);
-}
-std::int16_t Stop(std::int16_t h, std::int16_t axis) {
-    Fake().Record("KtxStop", {double(h), double(axis)});
-    return Fake().ResultOf("KtxStop", 0);
-}
-std::int16_t SetPosition(std::int16_t h, std::int16_t axis, double position) {
-    Fake().Record("KtxSetPosition", {double(h), double(axis), position});
-    return Fake().ResultOf("KtxSetPosition", 0);
-}
-std::int16_t LearnPoint(std::int16_t h, std::int16_t axis, std::uint32_t index,
-                        std::int16_t value) {
-    Fake().Record("KtxLearnPoint", {double(h), double(axis), double(index), double(value)});
-    return Fake().ResultOf("KtxLearnPoint", 0);
-}
-std::int16_t MoveToPoint(std::int16_t h, std::int16_t axis, std::uint32_t index) {
-    Fake().Record("KtxMoveToPoint", {double(h), double(axis), double(index)});
-    return Fake().ResultOf("KtxMoveToPoint", 0);
-}
-std::int16_t Reset(std::int16_t h, std::int16_t reserved) {
-    Fake().Record("KtxReset", {double(h), double(reserved)});
-    return Fake().ResultOf("KtxReset", 0);
-}
-std::int16_t ErrorNotify(void*, std::int16_t h, std::int16_t value) {
-    Fake().Record("KtxErrorNotify", {double(h), double(value)});
-    return Fake().ResultOf("KtxErrorNotify", 0);
-}
-std::int16_t ErrorText(std::int16_t code, char* buffer, std::int16_t size) {
-    Fake().Record("KtxErrorText", {double(code), double(size)});
+std::int16_t Answer(Specific, Tag<KTX_OP_ERROR_TEXT>, std::int16_t code, char* buffer,
+                    std::int16_t size) {
     if (buffer != nullptr && size > 0) {
         std::snprintf(buffer, static_cast<std::size_t>(size), "%s",
                       Fake().ErrorTextOf(code).c_str());
     }
     return Fake().ResultOf("KtxErrorText", 0);
 }
+std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_COUNT>) {
+    return Fake().ResultOf("KtxControllerCount",
+                           static_cast<std::int16_t>(Fake().Controllers().size()));
+}
+std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_AT>, std::int16_t index,
+                    KtxControllerInfo* info) {
+    const auto& list = Fake().Controllers();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size() || info == nullptr)
+        return KTX_ERR_BAD_ARGUMENT;
+    *info = list[static_cast<std::size_t>(index)];
+    return Fake().ResultOf("KtxControllerAt", 0);
+}
+std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_NUMBER>, std::int16_t handle) {
+    // The inverse of the default open result.
+    const std::int16_t number =
+        handle > 0 ? static_cast<std::int16_t>(handle - 1) : std::int16_t{KTX_ERR_BAD_HANDLE};
+    return Fake().ResultOf("KtxControllerNumber", number);
+}
+std::int16_t Answer(Specific, Tag<KTX_OP_GET_AXIS_PARAMETERS>, std::int16_t, std::int16_t axis,
+                    KtxAxisParameters* parameters) {
+    if (parameters != nullptr) *parameters = Fake().AxisParameters(axis);
+    return Fake().ResultOf("KtxGetAxisParameters", 0);
+}
+std::int16_t Answer(Specific, Tag<KTX_OP_SET_AXIS_PARAMETERS>, std::int16_t, std::int16_t axis,
+                    const KtxAxisParameters* parameters) {
+    const std::int16_t result = Fake().ResultOf("KtxSetAxisParameters", 0);
+    if (result == 0 && parameters != nullptr) Fake().SetAxisParameters(axis, *parameters);
+    return result;
+}
 
-constexpr KtxApi kTable{Open,
-                        Close,
-                        GetConfiguration,
-                        GetPosition,
-                        GetVelocity,
-                        GetFollowingError,
-                        SetVelocity,
-                        SetOperatingMode,
-                        SetDirection,
-                        Go,
-                        GetStatus,
-                        DecodeStatus,
-                        CheckError,
-                        EnableAxis,
-                        HaltAxis,
-                        Stop,
-                        SetPosition,
-                        LearnPoint,
-                        MoveToPoint,
-                        Reset,
-                        ErrorNotify,
-                        ErrorText};
+template <typename Result, KtxOperation Op, typename... Args>
+Result Call(Args... args) {
+    std::vector<double> numbers;
+    (AddNumber(numbers, args), ...);
+    Fake().Record(KetrixOperationName(Op), std::move(numbers));
+    return static_cast<Result>(Answer(Specific{}, Tag<Op>{}, args...));
+}
+
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) \
+    result Name parameters {                                              \
+        return Call<result, KTX_OP_##ENUM> arguments;                     \
+    }
+#include "lib/ketrix/ketrix_operations.def"
+
+constexpr KtxApi kTable{
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) .Name = Name,
+#include "lib/ketrix/ketrix_operations.def"
+};
 
 }  // namespace
 
@@ -155,6 +146,8 @@ void KtxRecordingFake::Reset() {
     checkErrors_.clear();
     errorTexts_.clear();
     results_.clear();
+    controllers_ = {FakeController(0), FakeController(1)};
+    axisParameters_.clear();
     calls_.clear();
     recording_ = true;
 }
@@ -190,6 +183,34 @@ void KtxRecordingFake::SetErrorText(std::int16_t code, std::string text) {
 }
 void KtxRecordingFake::SetResult(const std::string& operation, std::int16_t result) {
     results_[operation] = result;
+}
+
+KtxControllerInfo KtxRecordingFake::FakeController(std::int16_t number) {
+    KtxControllerInfo info{};
+    info.number = number;
+    info.axisCount = 4;
+    std::snprintf(info.model, sizeof info.model, "Recorded controller %d", number);
+    return info;
+}
+void KtxRecordingFake::SetControllers(std::vector<KtxControllerInfo> controllers) {
+    controllers_ = std::move(controllers);
+}
+void KtxRecordingFake::SetAxisParameters(std::int16_t axis, const KtxAxisParameters& parameters) {
+    axisParameters_[axis] = parameters;
+}
+KtxAxisParameters KtxRecordingFake::AxisParameters(std::int16_t axis) const {
+    if (auto it = axisParameters_.find(axis); it != axisParameters_.end()) return it->second;
+    // Valid parameters that differ by axis, so that a mix-up shows.
+    KtxAxisParameters p{};
+    p.maxVelocity = 1000.0 * axis;
+    p.acceleration = 2000.0;
+    p.deceleration = 3000.0;
+    p.followingErrorLimit = 50.0;
+    p.softLimitLow = -10000.0;
+    p.softLimitHigh = 10000.0;
+    p.servoLagMs = 1.0;
+    p.settleWindow = 0.5;
+    return p;
 }
 
 std::uint32_t KtxRecordingFake::StatusWord(std::int16_t axis) const {

@@ -14,8 +14,9 @@ class KtxRecordingFake {
     static KtxRecordingFake& Instance();
     const KtxApi* Table() const;
 
-    // Back to the defaults: every controller opens as handle (number + 1), four axes, every axis
-    // with status 0 and readings 0.0, every other operation answering 0.
+    // Back to the defaults: every controller opens as handle (number + 1) and a handle names
+    // controller (handle - 1), four axes, every axis with status 0 and readings 0.0, every other
+    // operation answering 0.
     void Reset();
 
     void SetOpenResult(std::int16_t controller, std::int16_t result);
@@ -32,6 +33,14 @@ class KtxRecordingFake {
     void SetErrorText(std::int16_t code, std::string text);
     // Every later call of `operation` (e.g. "KtxGetPosition") answers `result`.
     void SetResult(const std::string& operation, std::int16_t result);
+
+    // The controller list (by default controllers 0 and 1, four axes each) and the parameters
+    // each axis answers (by default a valid set that differs by axis). KtxSetAxisParameters
+    // replaces an axis's parameters when its scripted result is 0.
+    void SetControllers(std::vector<KtxControllerInfo> controllers);
+    const std::vector<KtxControllerInfo>& Controllers() const { return controllers_; }
+    void SetAxisParameters(std::int16_t axis, const KtxAxisParameters& parameters);
+    KtxAxisParameters AxisParameters(std::int16_t axis) const;
 
     std::uint32_t StatusWord(std::int16_t axis) const;
 
@@ -56,6 +65,7 @@ class KtxRecordingFake {
 
   private:
     KtxRecordingFake() { Reset(); }
+    static KtxControllerInfo FakeController(std::int16_t number);
     std::map<std::int16_t, std::int16_t> openResults_;
     std::int16_t axisCount_ = 4;
     std::map<std::int16_t, std::uint32_t> status_;
@@ -64,6 +74,8 @@ class KtxRecordingFake {
     std::vector<std::int16_t> checkErrors_;
     std::map<std::int16_t, std::string> errorTexts_;
     std::map<std::string, std::int16_t> results_;
+    std::vector<KtxControllerInfo> controllers_;
+    std::map<std::int16_t, KtxAxisParameters> axisParameters_;
     std::vector<Call> calls_;
     bool recording_ = true;
 };

@@ -1,8 +1,9 @@
 // The simulated controllers behind the KtxApi table, their parameters API and test faults.
 //
 // One simulator lives at a time (the last KetrixSimulator() call made it). Time is the host's
-// clock: every call first brings its controller up to the clock in 1 ms steps, so motion does
-// not depend on how often the program calls.
+// clock: every call first brings its controller up to the clock (Axis::Advance), so motion does
+// not depend on how often the program calls. A controller's axes and its point memory are made
+// when first used, so a long controllers file costs little until its controllers are opened.
 #include "lib/ketrix/simulator.h"
 
 #include <algorithm>
@@ -26,36 +27,9 @@ namespace {
 using ketrix::Axis;
 using ketrix::ControllerSetup;
 
-// The most a single call catches up: a clock that jumps (a debugger pause, a suspended laptop)
-// must not stall the program for the whole gap. Motion beyond it is dropped.
-constexpr std::uint32_t kMaxCatchUpMs = 10000;
-
-constexpr const char* kOperationNames[KTX_OP_COUNT] = {
-    "KtxOpen",
-    "KtxClose",
-    "KtxGetConfiguration",
-    "KtxGetPosition",
-    "KtxGetVelocity",
-    "KtxGetFollowingError",
-    "KtxSetVelocity",
-    "KtxSetOperatingMode",
-    "KtxSetDirection",
-    "KtxGo",
-    "KtxGetStatus",
-    "KtxDecodeStatus",
-    "KtxCheckError",
-    "KtxEnableAxis",
-    "KtxHaltAxis",
-    "KtxStop",
-    "KtxSetPosition",
-    "KtxLearnPoint",
-    "KtxMoveToPoint",
-    "KtxReset",
-    "KtxErrorNotify",
-    "KtxErrorText",
-    "KtxGetAxisParameters",
-    "KtxSetAxisParameters",
-};
+// The most controllers one simulator installs: the count must fit KtxApi::ControllerCount's
+// 16-bit result, and every installed controller can then be open under its own handle.
+constexpr std::size_t kMaxControllers = INT16_MAX;
 
 struct Point {
     std::array<double, KTX_MAX_AXES> position{};
@@ -63,14 +37,20 @@ struct Point {
 };
 
 struct Controller {
-    explicit Controller(ControllerSetup s) : setup(std::move(s)), points(KTX_POINT_MEMORY_SIZE) {
-        for (const auto& p : setup.axes) axes.emplace_back(p);
+    explicit Controller(ControllerSetup s) : setup(std::move(s)) {}
+
+    // The axes, made at power-up state on first use and kept from then on.
+    std::vector<Axis>& Axes() {
+        if (axes.empty()) {
+            for (const auto& p : setup.axes) axes.emplace_back(p);
+        }
+        return axes;
     }
 
     ControllerSetup setup;
-    std::vector<Axis> axes;
-    std::vector<Point> points;  // the controller's memory: survives close and reopen
-    std::uint32_t lastMs = 0;
+    std::vector<Axis> axes;                 // empty until first used
+    std::map<std::uint32_t, Point> points;  // the taught points: survive close and reopen
+    std::uint32_t lastMs = 0;               // the clock up to which the axes have been simulated
 
     std::int16_t handle = 0;  // 0 while closed
     std::int16_t lastError = 0;
@@ -90,6 +70,7 @@ struct Injection {
 struct Simulator {
     const KtxHost* host = nullptr;
     std::vector<Controller> controllers;  // by rising number
+    std::vector<std::int32_t> openByHandle = std::vector<std::int32_t>(INT16_MAX + 1, -1);
     std::int16_t nextHandle = 1;
     std::array<Injection, KTX_OP_COUNT> injections{};
 
@@ -102,36 +83,49 @@ struct Simulator {
     }
 
     Controller* ByNumber(std::int16_t number) {
-        for (auto& c : controllers) {
-            if (c.setup.number == number) return &c;
-        }
-        return nullptr;
+        const auto at = std::lower_bound(
+            controllers.begin(), controllers.end(), number,
+            [](const Controller& c, std::int16_t n) { return c.setup.number < n; });
+        return at != controllers.end() && at->setup.number == number ? &*at : nullptr;
     }
 
     Controller* ByHandle(std::int16_t handle) {
         if (handle <= 0) return nullptr;
-        for (auto& c : controllers) {
-            if (c.handle == handle) return &c;
-        }
-        return nullptr;
+        const std::int32_t index = openByHandle[static_cast<std::size_t>(handle)];
+        return index < 0 ? nullptr : &controllers[static_cast<std::size_t>(index)];
     }
 
+    // A handle no controller holds, or 0 when every one is taken. Handles are not reused soon
+    // after a close, so a stale one is caught.
     std::int16_t NewHandle() {
-        // Handles are not reused soon after a close, so a stale one is caught.
-        for (;;) {
+        for (std::int32_t tries = 0; tries < INT16_MAX; ++tries) {
             const std::int16_t h = nextHandle;
             nextHandle = nextHandle == INT16_MAX ? 1 : static_cast<std::int16_t>(nextHandle + 1);
             if (!ByHandle(h)) return h;
         }
+        return 0;
     }
 
+    void Hold(Controller& c, std::int16_t handle) {
+        c.handle = handle;
+        openByHandle[static_cast<std::size_t>(handle)] =
+            static_cast<std::int32_t>(&c - controllers.data());
+    }
+
+    void Release(Controller& c) {
+        if (c.handle > 0) openByHandle[static_cast<std::size_t>(c.handle)] = -1;
+        c.handle = 0;
+    }
+
+    // Simulates the span from the controller's last call to the clock, once: a clock that seems
+    // to run back adds nothing (and the span it went back over is not simulated again when it
+    // comes forward), and a long gap is simulated whole.
     void Advance(Controller& c) {
         const std::uint32_t now = Now();
-        std::uint32_t elapsed = now - c.lastMs;  // unsigned: a wrapping clock still counts
+        const std::uint32_t elapsed = now - c.lastMs;  // unsigned: a wrapping clock still counts
+        if (elapsed == 0 || elapsed > UINT32_MAX / 2) return;
         c.lastMs = now;
-        if (elapsed > UINT32_MAX / 2) return;  // the clock went back: no time passed
-        elapsed = std::min(elapsed, kMaxCatchUpMs);
-        for (auto& axis : c.axes) axis.Advance(elapsed);
+        for (auto& axis : c.Axes()) axis.Advance(elapsed);
     }
 
     // The injected failure for the next call of `op`, or 0.
@@ -146,7 +140,7 @@ struct Simulator {
         if (!window || !host || !host->post) return;
         host->post(host->context, window, KTX_ERROR_MESSAGE,
                    static_cast<std::uint32_t>(static_cast<std::int32_t>(code)),
-                   reinterpret_cast<std::intptr_t>(kOperationNames[op]));
+                   reinterpret_cast<std::intptr_t>(KetrixOperationName(op)));
     }
 
     // Remembers the failure for KtxCheckError and posts the notification when one is registered.
@@ -207,8 +201,9 @@ Controller* Enter(std::int16_t handle, KtxOperation op, bool read, std::int16_t&
 }
 
 Axis* AxisOf(Controller& c, std::int16_t axis) {
-    if (axis < 1 || static_cast<std::size_t>(axis) > c.axes.size()) return nullptr;
-    return &c.axes[static_cast<std::size_t>(axis - 1)];
+    std::vector<Axis>& axes = c.Axes();
+    if (axis < 1 || static_cast<std::size_t>(axis) > axes.size()) return nullptr;
+    return &axes[static_cast<std::size_t>(axis - 1)];
 }
 
 // Enter, then the axis (1 to the axis count). On failure returns null with the code in `code`.
@@ -240,11 +235,13 @@ std::int16_t Open(std::int16_t number, std::int16_t, const char*) {
     if (c->unresponsive) return KTX_ERR_NO_RESPONSE;
     if (c->setup.openError != 0) return c->setup.openError;
     if (c->handle != 0) return KTX_ERR_IN_USE;
+    const std::int16_t handle = s.NewHandle();
+    if (handle == 0) return KTX_ERR_NO_HANDLE;
     s.Advance(*c);
-    c->handle = s.NewHandle();
+    s.Hold(*c, handle);
     c->lastError = 0;
     c->window = nullptr;
-    return c->handle;
+    return handle;
 }
 
 std::int16_t Close(std::int16_t handle) {
@@ -261,8 +258,8 @@ std::int16_t Close(std::int16_t handle) {
         s.Advance(*c);
     }
     // Nobody watches a released controller: its axes come to rest.
-    for (auto& axis : c->axes) axis.Halt();
-    c->handle = 0;
+    for (auto& axis : c->Axes()) axis.Halt();
+    s.Release(*c);
     c->window = nullptr;
     c->lastError = 0;
     return code;
@@ -275,7 +272,7 @@ std::int16_t GetConfiguration(std::int16_t handle, void* record) {
     if (!record) return g_sim->Fail(c, KTX_OP_GET_CONFIGURATION, KTX_ERR_BAD_ARGUMENT);
     unsigned char bytes[KTX_CONFIG_RECORD_SIZE] = {};
     const std::int16_t number = c->setup.number;
-    const auto axes = static_cast<std::int16_t>(c->axes.size());
+    const auto axes = static_cast<std::int16_t>(c->Axes().size());
     const std::int16_t points = KTX_POINT_MEMORY_SIZE;
     std::memcpy(bytes + 0, &number, sizeof number);
     std::memcpy(bytes + KTX_CONFIG_AXIS_COUNT_OFFSET, &axes, sizeof axes);
@@ -437,7 +434,7 @@ std::int16_t Stop(std::int16_t handle, std::int16_t axis) {
     Controller* c = Enter(handle, KTX_OP_STOP, false, code);
     if (!c) return code;
     if (axis == 0) {
-        for (auto& a : c->axes) a.Halt();
+        for (auto& a : c->Axes()) a.Halt();
         return KTX_OK;
     }
     Axis* a = AxisOf(*c, axis);
@@ -450,7 +447,8 @@ std::int16_t SetPosition(std::int16_t handle, std::int16_t axis, double position
     std::int16_t code = KTX_OK;
     Axis* a = EnterAxis(handle, axis, KTX_OP_SET_POSITION, false, code);
     if (!a) return code;
-    if (!std::isfinite(position)) return Fail(handle, KTX_OP_SET_POSITION, KTX_ERR_BAD_VALUE);
+    if (!(std::fabs(position) <= KTX_POSITION_LIMIT))  // NaN fails too
+        return Fail(handle, KTX_OP_SET_POSITION, KTX_ERR_BAD_VALUE);
     a->Redefine(position);
     return KTX_OK;
 }
@@ -465,9 +463,10 @@ std::int16_t LearnPoint(std::int16_t handle, std::int16_t axis, std::uint32_t in
         return g_sim->Fail(c, KTX_OP_LEARN_POINT, KTX_ERR_BAD_POINT_INDEX);
     if (value != KTX_LEARN_CURRENT) return g_sim->Fail(c, KTX_OP_LEARN_POINT, KTX_ERR_BAD_ARGUMENT);
     Point& p = c->points[index];
-    for (std::size_t i = 0; i < c->axes.size(); ++i) {
+    std::vector<Axis>& axes = c->Axes();
+    for (std::size_t i = 0; i < axes.size(); ++i) {
         if (axis != 0 && i != static_cast<std::size_t>(axis - 1)) continue;
-        p.position[i] = c->axes[i].ActualPosition();
+        p.position[i] = axes[i].ActualPosition();
         p.taught |= 1u << i;
     }
     return KTX_OK;
@@ -482,10 +481,11 @@ std::int16_t MoveToPoint(std::int16_t handle, std::int16_t axis, std::uint32_t i
         return g_sim->Fail(c, KTX_OP_MOVE_TO_POINT, KTX_ERR_BAD_POINT_INDEX);
     if (a->Mode() != KTX_MODE_POINT)
         return g_sim->Fail(c, KTX_OP_MOVE_TO_POINT, KTX_ERR_WRONG_MODE);
-    const Point& p = c->points[index];
+    const auto taught = c->points.find(index);
     const auto i = static_cast<std::size_t>(axis - 1);
-    if ((p.taught & (1u << i)) == 0)
+    if (taught == c->points.end() || (taught->second.taught & (1u << i)) == 0)
         return g_sim->Fail(c, KTX_OP_MOVE_TO_POINT, KTX_ERR_POINT_NOT_TAUGHT);
+    const Point& p = taught->second;
     // At velocity 0 the move would never arrive, and playback would wait for it for ever.
     if (a->ProgrammedVelocity() == 0.0 && p.position[i] != a->CommandPosition())
         return g_sim->Fail(c, KTX_OP_MOVE_TO_POINT, KTX_ERR_BAD_VALUE);
@@ -497,7 +497,7 @@ std::int16_t Reset(std::int16_t handle, std::int16_t) {
     std::int16_t code = KTX_OK;
     Controller* c = Enter(handle, KTX_OP_RESET, false, code);
     if (!c) return code;
-    for (auto& a : c->axes) {
+    for (auto& a : c->Axes()) {
         a.Abort();
         a.ClearFault();
     }
@@ -538,7 +538,9 @@ const char* KnownErrorText(std::int16_t code) {
         case KTX_ERR_POINT_NOT_TAUGHT:
             return "The point has not been taught.";
         case KTX_ERR_BAD_VALUE:
-            return "The velocity or position is negative, not a number, infinite, or 0 for a move.";
+            return "The velocity or position is negative, not a number, beyond the axis's range, "
+                   "or "
+                   "0 for a move.";
         case KTX_ERR_BAD_ARGUMENT:
             return "An argument is out of range.";
         case KTX_ERR_NO_RESPONSE:
@@ -547,6 +549,8 @@ const char* KnownErrorText(std::int16_t code) {
             return "The controller's interface driver is not loaded.";
         case KTX_ERR_BAD_PARAMETERS:
             return "The axis parameters are out of range.";
+        case KTX_ERR_NO_HANDLE:
+            return "No controller handle is free.";
         default:
             return nullptr;
     }
@@ -565,29 +569,56 @@ std::int16_t ErrorText(std::int16_t code, char* buffer, std::int16_t size) {
     return KTX_OK;
 }
 
+// --- What the dialog library needs: the controller list and axis parameters -----------------
+
+std::int16_t ControllerCount() {
+    return static_cast<std::int16_t>(g_sim->controllers.size());  // at most kMaxControllers
+}
+
+std::int16_t ControllerAt(std::int16_t index, KtxControllerInfo* info) {
+    if (index < 0 || static_cast<std::size_t>(index) >= g_sim->controllers.size() || !info)
+        return KTX_ERR_BAD_ARGUMENT;
+    const ControllerSetup& setup = g_sim->controllers[static_cast<std::size_t>(index)].setup;
+    info->number = setup.number;
+    info->axisCount = static_cast<std::int16_t>(setup.axes.size());
+    info->openError = setup.openError;
+    info->readDelayMs = setup.readDelayMs;
+    std::snprintf(info->model, sizeof info->model, "%s", setup.model.c_str());
+    return KTX_OK;
+}
+
+std::int16_t ControllerNumber(std::int16_t handle) {
+    const Controller* c = g_sim->ByHandle(handle);
+    return c ? c->setup.number : static_cast<std::int16_t>(KTX_ERR_BAD_HANDLE);
+}
+
+std::int16_t GetAxisParameters(std::int16_t handle, std::int16_t axis,
+                               KtxAxisParameters* parameters) {
+    std::int16_t code = KTX_OK;
+    Controller* c = nullptr;
+    Axis* a = EnterAxis(handle, axis, KTX_OP_GET_AXIS_PARAMETERS, true, code, &c);
+    if (!a) return code;
+    if (!parameters) return g_sim->Fail(c, KTX_OP_GET_AXIS_PARAMETERS, KTX_ERR_BAD_ARGUMENT);
+    *parameters = a->Parameters();
+    return KTX_OK;
+}
+
+std::int16_t SetAxisParameters(std::int16_t handle, std::int16_t axis,
+                               const KtxAxisParameters* parameters) {
+    std::int16_t code = KTX_OK;
+    Controller* c = nullptr;
+    Axis* a = EnterAxis(handle, axis, KTX_OP_SET_AXIS_PARAMETERS, false, code, &c);
+    if (!a) return code;
+    if (!parameters || !ketrix::ValidParameters(*parameters))
+        return g_sim->Fail(c, KTX_OP_SET_AXIS_PARAMETERS, KTX_ERR_BAD_PARAMETERS);
+    a->SetParameters(*parameters);
+    return KTX_OK;
+}
+
+// Each member bound to the function of its name above.
 constexpr KtxApi kTable = {
-    Open,
-    Close,
-    GetConfiguration,
-    GetPosition,
-    GetVelocity,
-    GetFollowingError,
-    SetVelocity,
-    SetOperatingMode,
-    SetDirection,
-    Go,
-    GetStatus,
-    DecodeStatus,
-    CheckError,
-    EnableAxis,
-    HaltAxis,
-    Stop,
-    SetPosition,
-    LearnPoint,
-    MoveToPoint,
-    Reset,
-    ErrorNotify,
-    ErrorText,
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) .Name = Name,
+#include "lib/ketrix/ketrix_operations.def"
 };
 
 Controller* ControllerNumbered(std::int16_t number) {
@@ -601,6 +632,12 @@ const KtxApi* KetrixSimulator(const KtxHost* host) {
         g_configOverride.empty() ? initext::UserConfigPath("controllers.ini") : g_configOverride;
     g_configDiagnostics.clear();
     auto setups = ketrix::LoadControllers(g_configPath, g_configDiagnostics);
+    if (setups.size() > kMaxControllers) {
+        g_configDiagnostics += g_configPath + ": " + std::to_string(setups.size()) +
+                               " controllers; only the " + std::to_string(kMaxControllers) +
+                               " with the lowest numbers are installed\n";
+        setups.resize(kMaxControllers);
+    }
     if (!g_configDiagnostics.empty()) std::fputs(g_configDiagnostics.c_str(), stderr);
 
     g_sim = std::make_unique<Simulator>();
@@ -613,55 +650,10 @@ const KtxApi* KetrixSimulator(const KtxHost* host) {
     return &kTable;
 }
 
-// --- Parameters and controller list ----------------------------------------------------------
-
-int16_t KetrixGetAxisParameters(int16_t handle, int16_t axis, KtxAxisParameters* parameters) {
-    if (!g_sim) return KTX_ERR_BAD_HANDLE;
-    std::int16_t code = KTX_OK;
-    Controller* c = nullptr;
-    Axis* a = EnterAxis(handle, axis, KTX_OP_GET_AXIS_PARAMETERS, true, code, &c);
-    if (!a) return code;
-    if (!parameters) return g_sim->Fail(c, KTX_OP_GET_AXIS_PARAMETERS, KTX_ERR_BAD_ARGUMENT);
-    *parameters = a->Parameters();
-    return KTX_OK;
-}
+// --- Parameters as data and the controllers file ---------------------------------------------
 
 int32_t KetrixValidAxisParameters(const KtxAxisParameters* parameters) {
     return parameters && ketrix::ValidParameters(*parameters) ? 1 : 0;
-}
-
-int16_t KetrixSetAxisParameters(int16_t handle, int16_t axis, const KtxAxisParameters* parameters) {
-    if (!g_sim) return KTX_ERR_BAD_HANDLE;
-    std::int16_t code = KTX_OK;
-    Controller* c = nullptr;
-    Axis* a = EnterAxis(handle, axis, KTX_OP_SET_AXIS_PARAMETERS, false, code, &c);
-    if (!a) return code;
-    if (!parameters || !ketrix::ValidParameters(*parameters))
-        return g_sim->Fail(c, KTX_OP_SET_AXIS_PARAMETERS, KTX_ERR_BAD_PARAMETERS);
-    a->SetParameters(*parameters);
-    return KTX_OK;
-}
-
-int16_t KetrixControllerNumber(int16_t handle) {
-    Controller* c = g_sim ? g_sim->ByHandle(handle) : nullptr;
-    return c ? c->setup.number : static_cast<int16_t>(KTX_ERR_BAD_HANDLE);
-}
-
-int16_t KetrixControllerCount(void) {
-    return g_sim ? static_cast<int16_t>(g_sim->controllers.size()) : 0;
-}
-
-int16_t KetrixControllerAt(int16_t index, KtxControllerInfo* info) {
-    if (!g_sim || index < 0 || static_cast<std::size_t>(index) >= g_sim->controllers.size() ||
-        !info)
-        return KTX_ERR_BAD_ARGUMENT;
-    const ControllerSetup& setup = g_sim->controllers[static_cast<std::size_t>(index)].setup;
-    info->number = setup.number;
-    info->axisCount = static_cast<int16_t>(setup.axes.size());
-    info->openError = setup.openError;
-    info->readDelayMs = setup.readDelayMs;
-    std::snprintf(info->model, sizeof info->model, "%s", setup.model.c_str());
-    return KTX_OK;
 }
 
 void KetrixSetConfigurationPath(const char* path) {
@@ -740,7 +732,7 @@ void KetrixClearFaults(void) {
         c.extraDelayMs = 0;
         c.oneReadDelays.clear();
         c.unresponsive = false;
-        for (auto& a : c.axes) {
+        for (auto& a : c.Axes()) {
             a.SetFrozen(false);
             a.SetFollowingErrorOffset(0.0);
         }
@@ -765,9 +757,4 @@ int16_t KetrixAxisSnapshot(int16_t controller, int16_t axis, KtxAxisSnapshot* sn
     snapshot->mode = a->Mode();
     snapshot->direction = a->Direction();
     return KTX_OK;
-}
-
-const char* KetrixOperationName(KtxOperation operation) {
-    const int index = static_cast<int>(operation);
-    return index >= 0 && index < KTX_OP_COUNT ? kOperationNames[index] : nullptr;
 }

@@ -17,32 +17,10 @@
 extern "C" {
 #endif
 
-/* One per operation that can be made to fail. */
+/* One per operation of the table (KTX_OP_OPEN, KTX_OP_GET_POSITION, ...), in its order. */
 typedef enum KtxOperation {
-    KTX_OP_OPEN,
-    KTX_OP_CLOSE,
-    KTX_OP_GET_CONFIGURATION,
-    KTX_OP_GET_POSITION,
-    KTX_OP_GET_VELOCITY,
-    KTX_OP_GET_FOLLOWING_ERROR,
-    KTX_OP_SET_VELOCITY,
-    KTX_OP_SET_OPERATING_MODE,
-    KTX_OP_SET_DIRECTION,
-    KTX_OP_GO,
-    KTX_OP_GET_STATUS,
-    KTX_OP_DECODE_STATUS,
-    KTX_OP_CHECK_ERROR,
-    KTX_OP_ENABLE_AXIS,
-    KTX_OP_HALT_AXIS,
-    KTX_OP_STOP,
-    KTX_OP_SET_POSITION,
-    KTX_OP_LEARN_POINT,
-    KTX_OP_MOVE_TO_POINT,
-    KTX_OP_RESET,
-    KTX_OP_ERROR_NOTIFY,
-    KTX_OP_ERROR_TEXT,
-    KTX_OP_GET_AXIS_PARAMETERS,
-    KTX_OP_SET_AXIS_PARAMETERS,
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) KTX_OP_##ENUM,
+#include "lib/ketrix/ketrix_operations.def"
     KTX_OP_COUNT
 } KtxOperation;
 

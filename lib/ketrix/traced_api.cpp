@@ -1,151 +1,141 @@
 #include "lib/ketrix/traced_api.h"
 
-#include "platform/trace_text.h"
-
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "lib/ketrix/simulator_faults.h"
+#include "lib/ketrix/simulator_parameters.h"
 
 namespace {
 
 const KtxApi* gInner = nullptr;
 KtxTraceSink gSink{};
 
-std::string Num(double v) {
-    return trace_text::Real(v);
+std::string Real(double v) {
+    return gSink.real(v);
 }
-std::string Num(long long v) {
-    return std::to_string(v);
+std::string Quote(const char* text) {
+    return gSink.quote(text);
 }
 std::string Hex(std::uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", v);
     return buf;
 }
-
-void Emit(const std::string& text) {
-    if (gSink.line != nullptr) gSink.line(gSink.context, text);
+std::string Parameters(const KtxAxisParameters& p) {
+    std::string text = "{";
+    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+        if (i > 0) text += ", ";
+        KtxAxisParameters copy = p;
+        text += Real(*KetrixAxisParameterField(&copy, i));
+    }
+    return text + "}";
+}
+std::string Info(const KtxControllerInfo& c) {
+    return "{" + std::to_string(c.number) + ", " + std::to_string(c.axisCount) + ", " +
+           std::to_string(c.openError) + ", " + std::to_string(c.readDelayMs) + ", " +
+           Quote(c.model) + "}";
 }
 
+// How one argument reads in the list, and what an output argument shows after the call.
+template <typename T>
+std::string Argument(T v) {
+    if constexpr (std::is_same_v<T, double>) {
+        return Real(v);
+    } else if constexpr (std::is_same_v<T, const char*>) {
+        return Quote(v);
+    } else if constexpr (std::is_same_v<T, void*>) {
+        return gSink.windowName ? gSink.windowName(gSink.context, v) : "window";
+    } else if constexpr (std::is_same_v<T, const KtxAxisParameters*>) {
+        return v != nullptr ? Parameters(*v) : "NULL";
+    } else if constexpr (std::is_pointer_v<T>) {
+        return {};  // an output, shown after the result
+    } else {
+        return std::to_string(v);
+    }
+}
+template <typename T>
+std::string Output(T v) {
+    if constexpr (std::is_same_v<T, double*>) {
+        return " -> " + Real(v != nullptr ? *v : 0.0);
+    } else if constexpr (std::is_same_v<T, KtxAxisParameters*>) {
+        return v != nullptr ? " -> " + Parameters(*v) : "";
+    } else if constexpr (std::is_same_v<T, KtxControllerInfo*>) {
+        return v != nullptr ? " -> " + Info(*v) : "";
+    } else {
+        return {};
+    }
+}
 template <typename R>
-R Log(const char* op, const std::string& args, R result, const std::string& extra = {}) {
-    Emit(std::string(op) + "(" + args + ") = " + Num(static_cast<long long>(result)) + extra);
-    return result;
+std::string Result(R result) {
+    if constexpr (std::is_same_v<R, std::uint32_t>) {
+        return Hex(result);  // a status word
+    } else {
+        return std::to_string(result);
+    }
 }
 
-std::string I(long long v) {
-    return Num(v);
+template <KtxOperation Op>
+struct Tag {};
+// Overload ranks: a line written for one operation beats the generic one.
+struct Generic {};
+struct Specific : Generic {};
+
+template <KtxOperation Op, typename R, typename... Args>
+std::string Line(Generic, Tag<Op>, R result, Args... args) {
+    std::string list;
+    for (const std::string& a : std::vector<std::string>{Argument(args)...}) {
+        if (a.empty()) continue;
+        list += (list.empty() ? "" : ", ") + a;
+    }
+    return std::string(KetrixOperationName(Op)) + "(" + list + ") = " + Result(result) +
+           (Output(args) + ... + std::string());
 }
 
-std::int16_t Open(std::int16_t c, std::int16_t m, const char* name) {
-    return Log("KtxOpen", I(c) + ", " + I(m) + ", " + trace_text::Quote(name),
-               gInner->Open(c, m, name));
-}
-std::int16_t Close(std::int16_t h) {
-    return Log("KtxClose", I(h), gInner->Close(h));
-}
-std::int16_t GetConfiguration(std::int16_t h, void* record) {
-    const std::int16_t r = gInner->GetConfiguration(h, record);
+std::string Line(Specific, Tag<KTX_OP_GET_CONFIGURATION>, std::int16_t result, std::int16_t h,
+                 void* record) {
     std::int16_t count = 0;
     if (record != nullptr) {
         std::memcpy(&count, static_cast<unsigned char*>(record) + KTX_CONFIG_AXIS_COUNT_OFFSET,
                     sizeof count);
     }
-    return Log("KtxGetConfiguration", I(h), r, " axes " + I(count));
+    return "KtxGetConfiguration(" + std::to_string(h) + ") = " + std::to_string(result) + " axes " +
+           std::to_string(count);
 }
-std::int16_t Read(const char* op, std::int16_t (*fn)(std::int16_t, std::int16_t, double*),
-                  std::int16_t h, std::int16_t axis, double* out) {
-    const std::int16_t r = fn(h, axis, out);
-    return Log(op, I(h) + ", " + I(axis), r, " -> " + Num(out != nullptr ? *out : 0.0));
+std::string Line(Specific, Tag<KTX_OP_DECODE_STATUS>, std::int16_t result, std::int16_t h,
+                 std::uint32_t status, std::int16_t condition) {
+    return "KtxDecodeStatus(" + std::to_string(h) + ", " + Hex(status) + ", " +
+           std::to_string(condition) + ") = " + std::to_string(result);
 }
-std::int16_t GetPosition(std::int16_t h, std::int16_t a, double* o) {
-    return Read("KtxGetPosition", gInner->GetPosition, h, a, o);
-}
-std::int16_t GetVelocity(std::int16_t h, std::int16_t a, double* o) {
-    return Read("KtxGetVelocity", gInner->GetVelocity, h, a, o);
-}
-std::int16_t GetFollowingError(std::int16_t h, std::int16_t a, double* o) {
-    return Read("KtxGetFollowingError", gInner->GetFollowingError, h, a, o);
-}
-std::int16_t SetVelocity(std::int16_t h, std::int16_t a, double v) {
-    return Log("KtxSetVelocity", I(h) + ", " + I(a) + ", " + Num(v), gInner->SetVelocity(h, a, v));
-}
-std::int16_t SetOperatingMode(std::int16_t h, std::int16_t a, std::int16_t z, std::int16_t m) {
-    return Log("KtxSetOperatingMode", I(h) + ", " + I(a) + ", " + I(z) + ", " + I(m),
-               gInner->SetOperatingMode(h, a, z, m));
-}
-std::int16_t SetDirection(std::int16_t h, std::int16_t a, std::int16_t d) {
-    return Log("KtxSetDirection", I(h) + ", " + I(a) + ", " + I(d), gInner->SetDirection(h, a, d));
-}
-std::int16_t Go(std::int16_t h, std::int16_t a) {
-    return Log("KtxGo", I(h) + ", " + I(a), gInner->Go(h, a));
-}
-std::uint32_t GetStatus(std::int16_t h, std::int16_t a) {
-    const std::uint32_t s = gInner->GetStatus(h, a);
-    Emit("KtxGetStatus(" + I(h) + ", " + I(a) + ") = " + Hex(s));
-    return s;
-}
-std::int16_t DecodeStatus(std::int16_t h, std::uint32_t s, std::int16_t c) {
-    return Log("KtxDecodeStatus", I(h) + ", " + Hex(s) + ", " + I(c),
-               gInner->DecodeStatus(h, s, c));
-}
-std::int16_t CheckError(std::int16_t h) {
-    return Log("KtxCheckError", I(h), gInner->CheckError(h));
-}
-std::int16_t EnableAxis(std::int16_t h, std::int16_t a, std::int16_t e) {
-    return Log("KtxEnableAxis", I(h) + ", " + I(a) + ", " + I(e), gInner->EnableAxis(h, a, e));
-}
-std::int16_t HaltAxis(std::int16_t h, std::int16_t a) {
-    return Log("KtxHaltAxis", I(h) + ", " + I(a), gInner->HaltAxis(h, a));
-}
-std::int16_t Stop(std::int16_t h, std::int16_t a) {
-    return Log("KtxStop", I(h) + ", " + I(a), gInner->Stop(h, a));
-}
-std::int16_t SetPosition(std::int16_t h, std::int16_t a, double p) {
-    return Log("KtxSetPosition", I(h) + ", " + I(a) + ", " + Num(p), gInner->SetPosition(h, a, p));
-}
-std::int16_t LearnPoint(std::int16_t h, std::int16_t a, std::uint32_t i, std::int16_t v) {
-    return Log("KtxLearnPoint", I(h) + ", " + I(a) + ", " + I(i) + ", " + I(v),
-               gInner->LearnPoint(h, a, i, v));
-}
-std::int16_t MoveToPoint(std::int16_t h, std::int16_t a, std::uint32_t i) {
-    return Log("KtxMoveToPoint", I(h) + ", " + I(a) + ", " + I(i), gInner->MoveToPoint(h, a, i));
-}
-std::int16_t Reset(std::int16_t h, std::int16_t z) {
-    return Log("KtxReset", I(h) + ", " + I(z), gInner->Reset(h, z));
-}
-std::int16_t ErrorNotify(void* window, std::int16_t h, std::int16_t v) {
-    const std::string name = gSink.windowName ? gSink.windowName(gSink.context, window) : "window";
-    return Log("KtxErrorNotify", name + ", " + I(h) + ", " + I(v),
-               gInner->ErrorNotify(window, h, v));
-}
-std::int16_t ErrorText(std::int16_t code, char* buffer, std::int16_t size) {
-    const std::int16_t r = gInner->ErrorText(code, buffer, size);
-    return Log("KtxErrorText", I(code) + ", " + I(size), r,
-               " -> " + trace_text::Quote(buffer != nullptr && size > 0 ? buffer : ""));
+std::string Line(Specific, Tag<KTX_OP_ERROR_TEXT>, std::int16_t result, std::int16_t code,
+                 char* buffer, std::int16_t size) {
+    return "KtxErrorText(" + std::to_string(code) + ", " + std::to_string(size) +
+           ") = " + std::to_string(result) + " -> " +
+           Quote(buffer != nullptr && size > 0 ? buffer : "");
 }
 
-constexpr KtxApi kTable{Open,
-                        Close,
-                        GetConfiguration,
-                        GetPosition,
-                        GetVelocity,
-                        GetFollowingError,
-                        SetVelocity,
-                        SetOperatingMode,
-                        SetDirection,
-                        Go,
-                        GetStatus,
-                        DecodeStatus,
-                        CheckError,
-                        EnableAxis,
-                        HaltAxis,
-                        Stop,
-                        SetPosition,
-                        LearnPoint,
-                        MoveToPoint,
-                        Reset,
-                        ErrorNotify,
-                        ErrorText};
+template <KtxOperation Op, typename Member, typename... Args>
+auto Call(Member KtxApi::*member, Args... args) {
+    const auto result = (gInner->*member)(args...);
+    if (gSink.line != nullptr)
+        gSink.line(gSink.context, Line(Specific{}, Tag<Op>{}, result, args...));
+    return result;
+}
+
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments)        \
+    result Name parameters {                                                     \
+        return Call<KTX_OP_##ENUM>(&KtxApi::Name KTX_TRACE_ARGUMENTS arguments); \
+    }
+#define KTX_TRACE_ARGUMENTS(...) __VA_OPT__(, ) __VA_ARGS__
+#include "lib/ketrix/ketrix_operations.def"
+#undef KTX_TRACE_ARGUMENTS
+
+constexpr KtxApi kTable{
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) .Name = Name,
+#include "lib/ketrix/ketrix_operations.def"
+};
 
 }  // namespace
 

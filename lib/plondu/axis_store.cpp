@@ -1,7 +1,9 @@
 #include "lib/plondu/axis_store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include "lib/initext/ini_text.h"
 #include "lib/initext/user_config.h"
 #include "lib/ketrix/simulator_parameters.h"
+#include "lib/plondu/plondu.h"
 
 namespace {
 
@@ -101,14 +104,26 @@ Store ReadStore(const std::string& path) {
     return store;
 }
 
-// The controller's axis count, from the motion library's list.
-std::int16_t AxisCount(std::int16_t number) {
-    const std::int16_t count = KetrixControllerCount();
-    for (std::int16_t i = 0; i < count; ++i) {
-        KtxControllerInfo info{};
-        if (KetrixControllerAt(i, &info) == 0 && info.number == number) return info.axisCount;
+// The controller number behind `handle` and its axis count, through the bound motion library;
+// false with the library's code in `code` when it cannot tell.
+bool Identify(std::int16_t handle, std::int16_t& number, std::int16_t& axes, std::int16_t& code) {
+    const KtxApi* ktx = PlonduMotionLibrary();
+    if (ktx == nullptr) {
+        code = KTX_ERR_DRIVER_NOT_LOADED;
+        return false;
     }
-    return 0;
+    number = ktx->ControllerNumber(handle);
+    if (number < 0) {
+        code = number;
+        return false;
+    }
+    unsigned char record[KTX_CONFIG_RECORD_SIZE] = {};
+    code = ktx->GetConfiguration(handle, record);
+    if (code != 0) return false;
+    std::memcpy(&axes, record + KTX_CONFIG_AXIS_COUNT_OFFSET, sizeof axes);
+    // More axes than a controller can have would be a broken driver: store none of them.
+    if (axes < 0 || axes > KTX_MAX_AXES) axes = 0;
+    return true;
 }
 
 std::string Format(double v) {
@@ -151,15 +166,15 @@ const char* PlonduAxisStorePath() {
 }
 
 std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
-    const std::int16_t number = KetrixControllerNumber(handle);
-    if (number < 0) return number;
-    const std::int16_t axes = AxisCount(number);
+    std::int16_t number = 0, axes = 0, code = 0;
+    if (!Identify(handle, number, axes, code)) return code;
 
     // Read every axis first, so a failing read leaves the store as it was.
     std::string fresh;
     for (std::int16_t axis = 1; axis <= axes; ++axis) {
         KtxAxisParameters p{};
-        if (const std::int16_t code = KetrixGetAxisParameters(handle, axis, &p)) return code;
+        if (const std::int16_t failed = PlonduMotionLibrary()->GetAxisParameters(handle, axis, &p))
+            return failed;
         fresh += "[" + initext::ControllerSectionName(number, axis) + "]\n";
         for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
             fresh += std::string(KetrixAxisParameterName(i)) + " = " +
@@ -179,9 +194,8 @@ std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
 }
 
 std::int16_t PlonduInitAllAxes(std::int16_t handle) {
-    const std::int16_t number = KetrixControllerNumber(handle);
-    if (number < 0) return number;
-    const std::int16_t axes = AxisCount(number);
+    std::int16_t number = 0, axes = 0, code = 0;
+    if (!Identify(handle, number, axes, code)) return code;
 
     const Store store = ReadStore(PlonduAxisStorePath());
     if (!store.exists) return PLONDU_ERR_NO_STORE;
@@ -208,22 +222,26 @@ std::int16_t PlonduInitAllAxes(std::int16_t handle) {
     }
     for (std::int16_t axis = 1; axis <= axes; ++axis) {
         const auto& p = loaded[static_cast<std::size_t>(axis - 1)];
-        if (const std::int16_t code = KetrixSetAxisParameters(handle, axis, &*p)) return code;
+        if (const std::int16_t failed = PlonduMotionLibrary()->SetAxisParameters(handle, axis, &*p))
+            return failed;
     }
     return 0;
 }
 
 std::int16_t PlonduListControllers(PlonduControllerEntry* entries, std::int16_t capacity) {
-    const std::int16_t count = KetrixControllerCount();
+    const KtxApi* ktx = PlonduMotionLibrary();
+    if (ktx == nullptr) return 0;
+    const std::int16_t count = std::max<std::int16_t>(ktx->ControllerCount(), 0);
     for (std::int16_t i = 0; i < count && i < capacity && entries; ++i) {
         KtxControllerInfo info{};
         PlonduControllerEntry& e = entries[i];
-        if (KetrixControllerAt(i, &info) != 0) {
+        if (ktx->ControllerAt(i, &info) != 0) {
             e.number = -1;
             e.text[0] = '\0';
             continue;
         }
         e.number = info.number;
+        info.model[sizeof info.model - 1] = '\0';
         std::snprintf(e.text, sizeof e.text, "%d: %s, %d %s", info.number, info.model,
                       info.axisCount, info.axisCount == 1 ? "axis" : "axes");
     }

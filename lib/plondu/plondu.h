@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lib/ketrix/ketrix.h"
 #include "platform/types.h"
 
 inline constexpr const char* PLONDU_READOUT_CLASS = "PLONDU_ReadoutWindowClass";
@@ -32,3 +33,9 @@ struct PldApi {
 // The library itself: its controls drawn through the platform, its dialogs run from its own
 // templates.
 const PldApi* PlonduLibrary();
+
+// The motion library the dialogs and the axis store work on: the same table the program calls
+// (binding the program's motion library binds it here too). Until a table is bound, operations
+// that need a controller give KTX_ERR_DRIVER_NOT_LOADED and the controller list is empty.
+void PlonduBindMotionLibrary(const KtxApi* api);
+const KtxApi* PlonduMotionLibrary();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/plondu/axis_store.h"
+#include "lib/plondu/plondu.h"
 #include "tests/ketrix/simulator_fixture.h"
 
 namespace {
@@ -16,15 +17,17 @@ class AxisStoreTest : public SimulatorTest {
         SimulatorTest::SetUp();
         store = folder / "store" / "axes.ini";
         PlonduSetAxisStorePath(store.c_str());
+        PlonduBindMotionLibrary(api);
     }
     void TearDown() override {
+        PlonduBindMotionLibrary(nullptr);
         PlonduSetAxisStorePath(nullptr);
         SimulatorTest::TearDown();
     }
 
     KtxAxisParameters Parameters(std::int16_t h, std::int16_t axis) {
         KtxAxisParameters p{};
-        EXPECT_EQ(KetrixGetAxisParameters(h, axis, &p), 0);
+        EXPECT_EQ(api->GetAxisParameters(h, axis, &p), 0);
         return p;
     }
 
@@ -49,7 +52,7 @@ TEST_F(AxisStoreTest, SavedParametersComeBackExactlyIntoAFreshController) {
     changed.acceleration = 1.0 / 3.0;
     changed.softLimitLow = -0.1;
     changed.settleWindow = 0.0;
-    ASSERT_EQ(KetrixSetAxisParameters(h, 2, &changed), 0);
+    ASSERT_EQ(api->SetAxisParameters(h, 2, &changed), 0);
     const KtxAxisParameters first = Parameters(h, 1);
     ASSERT_EQ(PlonduSaveAllAxes(h), 0);
 
@@ -105,7 +108,7 @@ TEST_F(AxisStoreTest, ADamagedStoreChangesNothing) {
         std::ofstream(store, std::ios::trunc) << text;
         KtxAxisParameters other = before;
         other.maxVelocity = 7.0;
-        KetrixSetAxisParameters(h, 1, &other);
+        api->SetAxisParameters(h, 1, &other);
 
         EXPECT_EQ(PlonduInitAllAxes(h), PLONDU_ERR_DAMAGED_STORE);
         EXPECT_TRUE(Same(Parameters(h, 1), other));

@@ -27,12 +27,12 @@ std::uint32_t TimeReads(const KtxApi* api, DrivenHost& clock, std::int16_t h, in
 TEST_F(ConfigurationTest, WithoutAFileTheBuiltInPairIsInstalled) {
     EXPECT_STREQ(KetrixConfigurationDiagnostics(), "");
     EXPECT_EQ(std::string(KetrixConfigurationPath()), (folder / "controllers.ini").string());
-    ASSERT_EQ(KetrixControllerCount(), 2);
+    ASSERT_EQ(api->ControllerCount(), 2);
     KtxControllerInfo info{};
-    KetrixControllerAt(0, &info);
+    api->ControllerAt(0, &info);
     EXPECT_EQ(info.number, 0);
     EXPECT_EQ(info.axisCount, 4);
-    KetrixControllerAt(1, &info);
+    api->ControllerAt(1, &info);
     EXPECT_EQ(info.number, 1);
     EXPECT_EQ(info.axisCount, 2);
 
@@ -68,11 +68,11 @@ open_error = -11
 )");
     Restart();
     EXPECT_STREQ(KetrixConfigurationDiagnostics(), "");
-    ASSERT_EQ(KetrixControllerCount(), 5);
+    ASSERT_EQ(api->ControllerCount(), 5);
     const std::int16_t numbers[] = {0, 1, 2, 5, 7};
     for (std::int16_t i = 0; i < 5; ++i) {
         KtxControllerInfo info{};
-        ASSERT_EQ(KetrixControllerAt(i, &info), 0);
+        ASSERT_EQ(api->ControllerAt(i, &info), 0);
         EXPECT_EQ(info.number, numbers[i]);
         if (info.number == 1) {
             EXPECT_STREQ(info.model, "Replaced stepper");
@@ -86,15 +86,15 @@ open_error = -11
     const std::int16_t one = api->Open(2, KTX_OPEN_DEFAULT, "");
     EXPECT_EQ(AxisCount(api, one), 1);
     KtxAxisParameters p{};
-    ASSERT_EQ(KetrixGetAxisParameters(one, 1, &p), 0);
+    ASSERT_EQ(api->GetAxisParameters(one, 1, &p), 0);
     EXPECT_EQ(p.maxVelocity, 5000.0);
     EXPECT_EQ(p.followingErrorLimit, 0.0);
 
     const std::int16_t five = api->Open(5, KTX_OPEN_DEFAULT, "");
-    KetrixGetAxisParameters(five, 1, &p);
+    api->GetAxisParameters(five, 1, &p);
     EXPECT_EQ(p.acceleration, 1e5);
     EXPECT_EQ(p.maxVelocity, 1e6) << "unset keys keep the servo's values";
-    KetrixGetAxisParameters(five, 2, &p);
+    api->GetAxisParameters(five, 2, &p);
     EXPECT_EQ(p.acceleration, 1e5) << "controller keys reach every axis";
     EXPECT_EQ(p.maxVelocity, 2500.5);
     EXPECT_EQ(p.softLimitHigh, 10.0);
@@ -173,7 +173,7 @@ TEST_F(ConfigurationTest, AnUnreadableFileIsReportedAndTheBuiltInsServe) {
     Restart();
     EXPECT_NE(std::string(KetrixConfigurationDiagnostics()).find("cannot be read"),
               std::string::npos);
-    EXPECT_EQ(KetrixControllerCount(), 2);
+    EXPECT_EQ(api->ControllerCount(), 2);
 }
 
 TEST_F(ConfigurationTest, FiftyReadsFitInHalfASecondUnlessTheInterfaceIsSlow) {

@@ -126,7 +126,7 @@ TEST_F(ErrorTest, OpenRefusesUnknownAndBusyControllers) {
 }
 
 TEST_F(ErrorTest, EveryCodeHasATerminatedTextThatFitsTheBuffer) {
-    for (int code = -13; code <= 1; ++code) {
+    for (int code = -14; code <= 1; ++code) {
         for (std::int16_t size :
              {std::int16_t{KTX_ERROR_TEXT_SIZE}, std::int16_t{8}, std::int16_t{1}}) {
             SCOPED_TRACE(::testing::Message() << "code " << code << " size " << size);

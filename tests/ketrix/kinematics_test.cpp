@@ -33,7 +33,7 @@ TEST_P(RampTest, ReachesSpeedInVOverAAndStopsInVSquaredOverTwoD) {
     const double v = std::fabs(c.velocity);
     const std::int16_t h = OpenReady(0, KTX_MODE_JOG);
     const KtxAxisParameters p = Loose(c.acceleration, c.deceleration);
-    ASSERT_EQ(KetrixSetAxisParameters(h, 1, &p), 0);
+    ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
 
     Jog(h, 1, c.velocity);
     int ms = 0;
@@ -86,19 +86,87 @@ TEST_F(AxisTest, MotionDoesNotDependOnHowOftenTheProgramCalls) {
     };
     const double everyMs = run(1);
     EXPECT_GT(everyMs, 0.0);
-    EXPECT_EQ(run(7), everyMs);
-    EXPECT_EQ(run(700), everyMs);
+    // Constant-speed stretches are advanced in one go, which rounds differently from 1 ms steps.
+    EXPECT_NEAR(run(7), everyMs, 1e-6);
+    EXPECT_NEAR(run(700), everyMs, 1e-6);
 }
 
-TEST_F(AxisTest, AHugeClockJumpCatchesUpAtMostTenSeconds) {
-    const std::int16_t h = OpenReady(0, KTX_MODE_JOG);
+TEST_F(AxisTest, ALongGapOfTheClockIsSimulatedWhole) {
     const KtxAxisParameters p = Loose(1e9, 1e9);
-    ASSERT_EQ(KetrixSetAxisParameters(h, 1, &p), 0);
+    const std::uint32_t hour = 3600u * 1000u;
+    const std::uint32_t twentyDays = 20u * 24u * hour;
+
+    // A jog for an hour at 1000/s: 3.6 million on, less the lag of 2 ms.
+    std::int16_t h = OpenReady(0, KTX_MODE_JOG);
+    ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
     Jog(h, 1, 1000.0);
-    clock.now += 3600u * 1000u;
+    clock.now += hour;
     double position = 0.0;
     ASSERT_EQ(api->GetPosition(h, 1, &position), 0);
-    EXPECT_NEAR(position, 10000.0, 5.0);  // 10 s at 1000/s, less the servo lag
+    EXPECT_NEAR(position, 3.6e6, 5.0);
+
+    // A jog at full speed for 20 days meets the soft limit 1e12 (after 11.6 days) and stops there.
+    Restart();
+    h = OpenReady(0, KTX_MODE_JOG);
+    ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
+    Jog(h, 1, 1e6);
+    clock.now += twentyDays;
+    EXPECT_EQ(Snapshot(0, 1).commandPosition, 1e12);
+    EXPECT_FALSE(Snapshot(0, 1).moving);
+    EXPECT_TRUE(Holds(h, 1, KTX_COND_HIGH_LIMIT));
+
+    // A point move of 5e11 at 1e6/s takes 5.8 days; it arrives exactly and settles.
+    Restart();
+    h = OpenReady(0, KTX_MODE_POINT);
+    ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
+    ASSERT_EQ(api->SetPosition(h, 1, 5e11), 0);
+    ASSERT_EQ(api->LearnPoint(h, 1, 0, KTX_LEARN_CURRENT), 0);
+    ASSERT_EQ(api->SetPosition(h, 1, 0.0), 0);
+    ASSERT_EQ(api->SetVelocity(h, 1, 1e6), 0);
+    ASSERT_EQ(api->MoveToPoint(h, 1, 0), 0);
+    clock.now += twentyDays;
+    ASSERT_EQ(api->GetPosition(h, 1, &position), 0);
+    EXPECT_EQ(position, 5e11);
+    EXPECT_TRUE(Holds(h, 1, KTX_COND_AT_TARGET));
+
+    // A stalled motor with no error limit stays where it stalled while the command runs on;
+    // with the servo's limit of 5000 it faults and is switched off.
+    for (const bool limited : {false, true}) {
+        Restart();
+        h = OpenReady(0, KTX_MODE_JOG);
+        if (!limited) {
+            ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
+        }
+        Jog(h, 1, 1000.0);
+        clock.now += 100;
+        ASSERT_EQ(KetrixFreezeAxis(0, 1, 1), 0);
+        const KtxAxisSnapshot stalled = Snapshot(0, 1);
+        clock.now += hour;
+        const KtxAxisSnapshot after = Snapshot(0, 1);
+        EXPECT_EQ(after.actualPosition, stalled.actualPosition);
+        EXPECT_EQ(Holds(h, 1, KTX_COND_FAULT), limited);
+        if (!limited) {
+            EXPECT_NEAR(after.commandPosition - stalled.commandPosition, 3.6e6, 1e-3);
+        }
+    }
+}
+
+TEST_F(AxisTest, AClockThatSeemsToRunBackNeverSimulatesASpanTwice) {
+    const std::int16_t h = OpenReady(1, KTX_MODE_JOG);  // a stepper: no lag, easy numbers
+    ASSERT_EQ(api->SetVelocity(h, 1, 1000.0), 0);
+    ASSERT_EQ(api->Go(h, 1), 0);
+    clock.now += 1000;
+    const double atOneSecond = Snapshot(1, 1).commandPosition;
+    ASSERT_GT(atOneSecond, 0.0);
+
+    // The clock reads 500 ms earlier, then comes back to where it was: nothing more moved.
+    clock.now -= 500;
+    EXPECT_EQ(Snapshot(1, 1).commandPosition, atOneSecond);
+    clock.now += 500;
+    EXPECT_EQ(Snapshot(1, 1).commandPosition, atOneSecond);
+    // Only the time beyond the furthest reading counts.
+    clock.now += 1000;
+    EXPECT_NEAR(Snapshot(1, 1).commandPosition - atOneSecond, 1000.0, 1e-6);
 }
 
 TEST_F(AxisTest, VelocityAboveTheMaximumIsLimitedAndUnusableOnesAreRefused) {
@@ -237,9 +305,9 @@ TEST_F(AxisTest, AFollowingErrorOffsetBeyondTheLimitFaultsAndShowsInTheReading) 
 TEST_F(AxisTest, SoftLimitStopsTheAxisAtTheLimitWithAnAlert) {
     const std::int16_t h = OpenReady(0, KTX_MODE_JOG);
     KtxAxisParameters p{};
-    KetrixGetAxisParameters(h, 1, &p);
+    api->GetAxisParameters(h, 1, &p);
     p.softLimitHigh = 20000.0;
-    ASSERT_EQ(KetrixSetAxisParameters(h, 1, &p), 0);
+    ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
 
     Jog(h, 1, 200000.0);
     clock.now += 1000;
@@ -286,6 +354,53 @@ TEST_F(AxisTest, ResetStopsEveryAxisClearsFaultsAndSwitchesNoneOff) {
     }
     EXPECT_FALSE(Holds(h, 3, KTX_COND_ALERT));
     EXPECT_FALSE(Holds(h, 3, KTX_COND_ENABLED)) << "the fault switched it off; reset leaves it off";
+}
+
+struct Redefinition {
+    const char* what;
+    std::int16_t controller;
+    bool enabled;
+    double first;
+    double second;
+};
+
+// Two redefinitions far apart: the position becomes each value the axis can hold, exactly, with no
+// following error; one it cannot hold is refused and changes nothing. Either way the axis does
+// not move or fault afterwards and every read stays finite.
+TEST_F(AxisTest, RedefinitionsFarApartSetCommandAndActualExactly) {
+    const Redefinition cases[] = {
+        {"servo off, 1e22 then 12345.678", 0, false, 1e22, 12345.678},
+        {"servo on, 1e22 then 12345.678", 0, true, 1e22, 12345.678},
+        {"servo on, -1.5e308 then 1.5e308", 0, true, -1.5e308, 1.5e308},
+        {"stepper off, -1.5e308 then 1.5e308", 1, false, -1.5e308, 1.5e308},
+        {"servo off, 1e14 then 12345.678", 0, false, 1e14, 12345.678},
+        {"servo on, the whole range", 0, true, -KTX_POSITION_LIMIT, KTX_POSITION_LIMIT},
+        {"servo off, beyond the range by a little", 0, false, 9e14, -1.0000001e15},
+    };
+    for (const Redefinition& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        const std::int16_t h = OpenReady(c.controller, KTX_MODE_JOG);
+        if (!c.enabled) api->EnableAxis(h, 1, 0);
+        double expected = 0.0;
+        for (const double value : {c.first, c.second}) {
+            const bool holds = std::fabs(value) <= KTX_POSITION_LIMIT;
+            EXPECT_EQ(api->SetPosition(h, 1, value), holds ? 0 : KTX_ERR_BAD_VALUE) << value;
+            if (holds) expected = value;
+            const KtxAxisSnapshot s = Snapshot(c.controller, 1);
+            EXPECT_EQ(s.commandPosition, expected);
+            EXPECT_EQ(s.actualPosition, expected);
+        }
+        clock.now += 1000;
+        double position = 0.0, error = 1.0;
+        EXPECT_EQ(api->GetPosition(h, 1, &position), 0);
+        EXPECT_EQ(api->GetFollowingError(h, 1, &error), 0);
+        EXPECT_EQ(position, expected);
+        EXPECT_EQ(error, 0.0);
+        EXPECT_FALSE(Holds(h, 1, KTX_COND_FAULT));
+        EXPECT_EQ(Holds(h, 1, KTX_COND_ENABLED), c.enabled);
+        EXPECT_FALSE(Snapshot(c.controller, 1).moving);
+    }
 }
 
 TEST_F(AxisTest, SetPositionRedefinesWithoutMoving) {

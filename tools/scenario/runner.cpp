@@ -486,8 +486,9 @@ class Runner final : public headless::Driver {
     }
 
     void UseFake() {
-        BindMotionLibrary(KtxTraced(KtxRecordingFake::Instance().Table(),
-                                    KtxTraceSink{nullptr, TraceLine, TraceWindow}));
+        BindMotionLibrary(KtxTraced(
+            KtxRecordingFake::Instance().Table(),
+            KtxTraceSink{nullptr, TraceLine, TraceWindow, trace_text::Quote, trace_text::Real}));
     }
 
     void Step() {
@@ -787,7 +788,9 @@ const std::vector<Command>& Runner::Table() {
              } else if (a.Text(0) == "simulator") {
                  const KtxApi* sim = KetrixSimulator(&kSimHost);
                  if (!sim) throw ScriptError("the simulator is not available");
-                 BindMotionLibrary(KtxTraced(sim, KtxTraceSink{nullptr, TraceLine, TraceWindow}));
+                 BindMotionLibrary(
+                     KtxTraced(sim, KtxTraceSink{nullptr, TraceLine, TraceWindow, trace_text::Quote,
+                                                 trace_text::Real}));
              } else {
                  throw ScriptError("expected fake or simulator, not '" + a.Text(0) + "'");
              }
