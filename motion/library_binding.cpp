@@ -3,6 +3,7 @@
 #include "lib/ketrix/simulator.h"
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
+#include "platform/message_names.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
@@ -12,6 +13,10 @@ const PldApi* gPld = nullptr;
 }  // namespace motion_detail
 
 void BindMotionLibrary(const KtxApi* api) {
+    // The library's notification, named for traces: its code and the failed operation's name.
+    static constexpr MessageName kNotification[] = {
+        {KTX_ERROR_MESSAGE, "KTX_ERROR_MESSAGE", MessageParameters::CodeAndText}};
+    NameMessages(kNotification);
     motion_detail::gKtx = api;
     PlonduBindMotionLibrary(api);  // the dialog library works on the same controllers
 }

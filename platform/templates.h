@@ -35,9 +35,12 @@ struct MenuTemplate {
     std::span<const MenuItemTemplate> items;
 };
 
-// Finds a template by name among the program's and the libraries' resources; nullptr if none.
+// The registry both backends create dialogs and menus from. The program, the libraries and the
+// tools add their templates before their dialogs first run; a name already there keeps its first
+// template. The templates must outlive every use.
+void AddDialogTemplates(std::span<const DialogTemplate* const> templates);
+void AddMenuTemplates(std::span<const MenuTemplate* const> templates);
+
+// The template added under `name`; nullptr if none.
 const DialogTemplate* FindDialogTemplate(const char* name);
 const MenuTemplate* FindMenuTemplate(const char* name);
-
-// Libraries add their own templates once, before their dialogs are first run.
-void AddDialogTemplates(std::span<const DialogTemplate* const> templates);

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
+#include "res/resources.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     gOutput = QString::fromLocal8Bit(argv[2]);
+    RegisterProgramTemplates();
     PlonduLibrary()->Init();
     if (DialogBoxParamA(GetModuleHandleA(nullptr), argv[1], nullptr, ShowOnly, 0) == -1) {
         std::fprintf(stderr, "no dialog template %s, or one of its controls failed\n", argv[1]);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/headless/state.h"
+#include "platform/message_names.h"
 #include "platform/messages.h"
 #include "platform/trace_text.h"
 
@@ -131,15 +132,15 @@ std::string MessageName(UINT message) {
             return "CB_GETCURSEL";
         case CB_SETCURSEL:
             return "CB_SETCURSEL";
-        case 0x8000 + 0x4B:
-            return "KTX_ERROR_MESSAGE";
         default:
+            if (const auto* named = FindMessageName(message)) return named->name;
             return Hex(message);
     }
 }
 
 std::string Params(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == 0x8000 + 0x4B) {
+    const auto* named = FindMessageName(message);
+    if (named != nullptr && named->parameters == MessageParameters::CodeAndText) {
         return std::to_string(static_cast<std::int32_t>(wParam)) + ", " +
                Quote(reinterpret_cast<const char*>(lParam));
     }
