@@ -291,19 +291,13 @@ std::vector<ControllerSetup> LoadControllers(const std::string& path, std::strin
     }
     std::ostringstream text;
     text << file.rdbuf();
-    for (auto& declared : ParseControllers(text.str(), path, diagnostics)) {
-        auto same =
-            std::find_if(controllers.begin(), controllers.end(),
-                         [&](const ControllerSetup& c) { return c.number == declared.number; });
-        if (same != controllers.end()) {
-            *same = std::move(declared);
-        } else {
-            controllers.push_back(std::move(declared));
-        }
-    }
-    std::sort(
-        controllers.begin(), controllers.end(),
-        [](const ControllerSetup& a, const ControllerSetup& b) { return a.number < b.number; });
+    // By number: a declaration replaces a built-in controller of its number.
+    std::map<std::int16_t, ControllerSetup> byNumber;
+    for (auto& builtIn : controllers) byNumber[builtIn.number] = std::move(builtIn);
+    for (auto& declared : ParseControllers(text.str(), path, diagnostics))
+        byNumber[declared.number] = std::move(declared);
+    controllers.clear();
+    for (auto& [number, setup] : byNumber) controllers.push_back(std::move(setup));
     return controllers;
 }
 

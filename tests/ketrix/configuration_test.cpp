@@ -1,6 +1,7 @@
 // The controllers file, and the interface speed it sets, timed on the driven clock.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/ketrix/simulator_fixture.h"
 
@@ -189,6 +190,40 @@ TEST_F(ConfigurationTest, FiftyReadsFitInHalfASecondUnlessTheInterfaceIsSlow) {
     EXPECT_EQ(TimeReads(api, clock, fast, 50), 550u);
     KetrixClearFaults();
     EXPECT_LE(TimeReads(api, clock, fast, 50), 500u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every number from 0 to 32767: one more controller than a 16-bit count can say.
+TEST_F(ConfigurationTest, AFileDeclaringEveryControllerNumberInstallsWhatTheCountCanSay) {
+    std::string text;
+    for (int n = 0; n <= INT16_MAX; ++n)
+        text += "[controller " + std::to_string(n) + "]\naxes = 1\n";
+    WriteConfiguration(text);
+    Restart();
+
+    ASSERT_EQ(api->ControllerCount(), INT16_MAX);
+    EXPECT_NE(std::string(KetrixConfigurationDiagnostics())
+                  .find("32768 controllers; only the 32767 with the lowest numbers are installed"),
+              std::string::npos)
+        << KetrixConfigurationDiagnostics();
+    KtxControllerInfo last{};
+    ASSERT_EQ(api->ControllerAt(INT16_MAX - 1, &last), 0);
+    EXPECT_EQ(last.number, INT16_MAX - 1);
+    EXPECT_EQ(api->Open(INT16_MAX, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
+
+    // Every installed controller opens, each under a handle of its own.
+    std::vector<bool> taken(INT16_MAX + 1, false);
+    for (int n = 0; n < INT16_MAX; ++n) {
+        const std::int16_t h = api->Open(static_cast<std::int16_t>(n), KTX_OPEN_DEFAULT, "");
+        ASSERT_GT(h, 0) << "controller " << n;
+        ASSERT_FALSE(taken[static_cast<std::size_t>(h)]) << "controller " << n;
+        taken[static_cast<std::size_t>(h)] = true;
+        ASSERT_EQ(api->ControllerNumber(h), n);
+    }
+    EXPECT_EQ(api->Open(0, KTX_OPEN_DEFAULT, ""), KTX_ERR_IN_USE);
 }
 
 }  // namespace
