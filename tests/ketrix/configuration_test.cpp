@@ -1,4 +1,6 @@
 // The controllers file, and the interface speed it sets, timed on the driven clock.
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +226,61 @@ TEST_F(ConfigurationTest, AFileDeclaringEveryControllerNumberInstallsWhatTheCoun
         ASSERT_EQ(api->ControllerNumber(h), n);
     }
     EXPECT_EQ(api->Open(0, KTX_OPEN_DEFAULT, ""), KTX_ERR_IN_USE);
+}
+
+}  // namespace
+
+namespace {
+
+struct ExtremeValue {
+    const char* text;
+    bool mayInstall;  // false: beyond what an axis can hold, whatever the key
+};
+
+// Every axis key with values at and beyond the edges: a controller is installed only with values
+// an axis can hold, and an installed one jogs, moves to a point and reads back finite values
+// within the position range. Run on the sanitizer build, this also shows that no arithmetic on
+// the values is undefined.
+TEST_F(ConfigurationTest, ExtremeAxisValuesAreRefusedOrRunFinite) {
+    const ExtremeValue values[] = {
+        {"1e15", true},  {"-1e15", true}, {"1.0000001e15", false}, {"-1e300", false},
+        {"1e300", false}, {"nan", false},  {"inf", false},          {"-inf", false},
+        {"4.9e-324", true}, {"-0", true},  {"1e-300", true},
+    };
+    for (int key = 0; key < KTX_AXIS_PARAMETER_COUNT; ++key) {
+        for (const ExtremeValue& v : values) {
+            const std::string line = std::string(KetrixAxisParameterName(key)) + " = " + v.text;
+            SCOPED_TRACE(line);
+            WriteConfiguration("[controller 5]\naxes = 1\n" + line + "\n");
+            Restart();
+            const std::int16_t h = api->Open(5, KTX_OPEN_DEFAULT, "");
+            if (!v.mayInstall) {
+                EXPECT_EQ(h, KTX_ERR_NO_CONTROLLER);
+                EXPECT_STRNE(KetrixConfigurationDiagnostics(), "");
+            }
+            if (h <= 0) continue;
+
+            KtxAxisParameters p{};
+            ASSERT_EQ(api->GetAxisParameters(h, 1, &p), 0);
+            EXPECT_EQ(*KetrixAxisParameterField(&p, key), std::strtod(v.text, nullptr));
+            api->EnableAxis(h, 1, 1);
+            api->SetOperatingMode(h, 1, 0, KTX_MODE_JOG);
+            Jog(h, 1, 1e300);  // limited to the maximum
+            clock.now += 60000;
+            api->LearnPoint(h, 0, 0, KTX_LEARN_CURRENT);
+            Jog(h, 1, 0.0);
+            clock.now += 60000;
+            api->SetOperatingMode(h, 1, 0, KTX_MODE_POINT);
+            clock.now += 60000;
+            api->MoveToPoint(h, 1, 0);
+            clock.now += 60000;
+            double position = 0.0, error = 0.0;
+            ASSERT_EQ(api->GetPosition(h, 1, &position), 0);
+            ASSERT_EQ(api->GetFollowingError(h, 1, &error), 0);
+            EXPECT_LE(std::fabs(position), KTX_POSITION_LIMIT);
+            EXPECT_TRUE(std::isfinite(error));
+        }
+    }
 }
 
 }  // namespace
