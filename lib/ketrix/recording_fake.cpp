@@ -34,14 +34,14 @@ std::int16_t Answer(Generic, Tag<Op>, Args...) {
 
 std::int16_t Answer(Specific, Tag<KTX_OP_OPEN>, std::int16_t controller, std::int16_t,
                     const char*) {
-    return Fake().ResultOf("KtxOpen", Fake().OpenResult(controller));
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_OPEN), Fake().OpenResult(controller));
 }
 std::int16_t Answer(Specific, Tag<KTX_OP_GET_CONFIGURATION>, std::int16_t, void* record) {
     const std::int16_t count = Fake().AxisCountValue();
     std::memset(record, 0, KTX_CONFIG_RECORD_SIZE);
     std::memcpy(static_cast<unsigned char*>(record) + KTX_CONFIG_AXIS_COUNT_OFFSET, &count,
                 sizeof count);
-    return Fake().ResultOf("KtxGetConfiguration", 0);
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_GET_CONFIGURATION), 0);
 }
 std::int16_t Read(KtxOperation op, int kind, std::int16_t axis, double* out) {
     *out = Fake().Reading(kind, axis);
@@ -75,10 +75,10 @@ std::int16_t Answer(Specific, Tag<KTX_OP_ERROR_TEXT>, std::int16_t code, char* b
         std::snprintf(buffer, static_cast<std::size_t>(size), "%s",
                       Fake().ErrorTextOf(code).c_str());
     }
-    return Fake().ResultOf("KtxErrorText", 0);
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_ERROR_TEXT), 0);
 }
 std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_COUNT>) {
-    return Fake().ResultOf("KtxControllerCount",
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_CONTROLLER_COUNT),
                            static_cast<std::int16_t>(Fake().Controllers().size()));
 }
 std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_AT>, std::int16_t index,
@@ -87,22 +87,22 @@ std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_AT>, std::int16_t index,
     if (index < 0 || static_cast<std::size_t>(index) >= list.size() || info == nullptr)
         return KTX_ERR_BAD_ARGUMENT;
     *info = list[static_cast<std::size_t>(index)];
-    return Fake().ResultOf("KtxControllerAt", 0);
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_CONTROLLER_AT), 0);
 }
 std::int16_t Answer(Specific, Tag<KTX_OP_CONTROLLER_NUMBER>, std::int16_t handle) {
     // The inverse of the default open result.
     const std::int16_t number =
         handle > 0 ? static_cast<std::int16_t>(handle - 1) : std::int16_t{KTX_ERR_BAD_HANDLE};
-    return Fake().ResultOf("KtxControllerNumber", number);
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_CONTROLLER_NUMBER), number);
 }
 std::int16_t Answer(Specific, Tag<KTX_OP_GET_AXIS_PARAMETERS>, std::int16_t, std::int16_t axis,
                     KtxAxisParameters* parameters) {
     if (parameters != nullptr) *parameters = Fake().AxisParameters(axis);
-    return Fake().ResultOf("KtxGetAxisParameters", 0);
+    return Fake().ResultOf(KetrixOperationName(KTX_OP_GET_AXIS_PARAMETERS), 0);
 }
 std::int16_t Answer(Specific, Tag<KTX_OP_SET_AXIS_PARAMETERS>, std::int16_t, std::int16_t axis,
                     const KtxAxisParameters* parameters) {
-    const std::int16_t result = Fake().ResultOf("KtxSetAxisParameters", 0);
+    const std::int16_t result = Fake().ResultOf(KetrixOperationName(KTX_OP_SET_AXIS_PARAMETERS), 0);
     if (result == 0 && parameters != nullptr) Fake().SetAxisParameters(axis, *parameters);
     return result;
 }

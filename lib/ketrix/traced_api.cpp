@@ -101,18 +101,18 @@ std::string Line(Specific, Tag<KTX_OP_GET_CONFIGURATION>, std::int16_t result, s
         std::memcpy(&count, static_cast<unsigned char*>(record) + KTX_CONFIG_AXIS_COUNT_OFFSET,
                     sizeof count);
     }
-    return "KtxGetConfiguration(" + std::to_string(h) + ") = " + std::to_string(result) + " axes " +
-           std::to_string(count);
+    return std::string(KetrixOperationName(KTX_OP_GET_CONFIGURATION)) + "(" + std::to_string(h) +
+           ") = " + std::to_string(result) + " axes " + std::to_string(count);
 }
 std::string Line(Specific, Tag<KTX_OP_DECODE_STATUS>, std::int16_t result, std::int16_t h,
                  std::uint32_t status, std::int16_t condition) {
-    return "KtxDecodeStatus(" + std::to_string(h) + ", " + Hex(status) + ", " +
-           std::to_string(condition) + ") = " + std::to_string(result);
+    return std::string(KetrixOperationName(KTX_OP_DECODE_STATUS)) + "(" + std::to_string(h) + ", " +
+           Hex(status) + ", " + std::to_string(condition) + ") = " + std::to_string(result);
 }
 std::string Line(Specific, Tag<KTX_OP_ERROR_TEXT>, std::int16_t result, std::int16_t code,
                  char* buffer, std::int16_t size) {
-    return "KtxErrorText(" + std::to_string(code) + ", " + std::to_string(size) +
-           ") = " + std::to_string(result) + " -> " +
+    return std::string(KetrixOperationName(KTX_OP_ERROR_TEXT)) + "(" + std::to_string(code) + ", " +
+           std::to_string(size) + ") = " + std::to_string(result) + " -> " +
            Quote(buffer != nullptr && size > 0 ? buffer : "");
 }
 

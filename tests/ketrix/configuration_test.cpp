@@ -243,9 +243,9 @@ struct ExtremeValue {
 // the values is undefined.
 TEST_F(ConfigurationTest, ExtremeAxisValuesAreRefusedOrRunFinite) {
     const ExtremeValue values[] = {
-        {"1e15", true},  {"-1e15", true}, {"1.0000001e15", false}, {"-1e300", false},
-        {"1e300", false}, {"nan", false},  {"inf", false},          {"-inf", false},
-        {"4.9e-324", true}, {"-0", true},  {"1e-300", true},
+        {"1e15", true},     {"-1e15", true}, {"1.0000001e15", false}, {"-1e300", false},
+        {"1e300", false},   {"nan", false},  {"inf", false},          {"-inf", false},
+        {"4.9e-324", true}, {"-0", true},    {"1e-300", true},
     };
     for (int key = 0; key < KTX_AXIS_PARAMETER_COUNT; ++key) {
         for (const ExtremeValue& v : values) {
