@@ -122,7 +122,7 @@ TEST_F(AxisStoreTest, AStoreCutAtAnyByteLoadsWholeOrNotAtAll) {
     KtxAxisParameters odd = Parameters(h, 4);
     odd.settleWindow = 12.375;  // the last value in the store has several digits to cut
     odd.maxVelocity = 987654.25;
-    ASSERT_EQ(KetrixSetAxisParameters(h, 4, &odd), 0);
+    ASSERT_EQ(api->SetAxisParameters(h, 4, &odd), 0);
     ASSERT_EQ(PlonduSaveAllAxes(api->Open(1, KTX_OPEN_DEFAULT, "")), 0);
     ASSERT_EQ(PlonduSaveAllAxes(h), 0);
     const std::string good = StoreText();
@@ -135,7 +135,7 @@ TEST_F(AxisStoreTest, AStoreCutAtAnyByteLoadsWholeOrNotAtAll) {
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         std::ofstream(store, std::ios::binary | std::ios::trunc) << good.substr(0, cut);
         for (std::int16_t axis = 1; axis <= 4; ++axis)
-            ASSERT_EQ(KetrixSetAxisParameters(h, axis, &marker), 0);
+            ASSERT_EQ(api->SetAxisParameters(h, axis, &marker), 0);
         const std::int16_t result = PlonduInitAllAxes(h);
         if (result == 0) {
             ++loaded;

@@ -162,12 +162,12 @@ TEST_F(ConfigurationTest, TheFileFollowsTheSharedIniTextRules) {
     const std::string file = (folder / "controllers.ini").string();
     EXPECT_EQ(d, file + ":4: axes: set again; line 3 counts\n");
     KtxControllerInfo info{};
-    ASSERT_EQ(KetrixControllerAt(2, &info), 0);
+    ASSERT_EQ(api->ControllerAt(2, &info), 0);
     EXPECT_STREQ(info.model, "Old stand");
     const std::int16_t h = api->Open(2, KTX_OPEN_DEFAULT, "");
     EXPECT_EQ(AxisCount(api, h), 3);
     KtxAxisParameters p{};
-    ASSERT_EQ(KetrixGetAxisParameters(h, 3, &p), 0);
+    ASSERT_EQ(api->GetAxisParameters(h, 3, &p), 0);
     EXPECT_EQ(p.maxVelocity, 2500.0);
 }
 
