@@ -61,10 +61,19 @@ void CloseBox(HWND dialog);                                   // WM_CLOSE; IDCAN
 // Delivers WM_PAINT to every window with a pending repaint.
 void PaintPending();
 
-// ---- The clock and timers.
+// ---- The clock and timers. One clock for GetTickCount, the timers, the joystick service's
+// polls and the motion library; it only ever moves forward.
 DWORD Now();
-void SetNow(DWORD milliseconds);
-// Moves the clock on, delivering every timer that falls due on the way, in time order.
+// Moves the clock forward to `milliseconds` without delivering anything, as Sleep does. A time
+// before now is refused: the clock stays, the trace says so and the answer is false (to cross
+// the 32-bit wrap, Advance).
+bool SetNow(DWORD milliseconds);
+// Moves the clock on, delivering every timer (and joystick poll) that falls due by the end in
+// time order, each at its due time, as an idle message loop would. A timer that fell due during a
+// jump (Sleep or SetNow, also inside a handler) is delivered once, however many periods it
+// missed, and runs on a period after that delivery. A handler that moves the clock past the end
+// leaves it there; what fell due meanwhile is delivered by the next Advance (Advance(0) delivers
+// just what is pending).
 void Advance(DWORD milliseconds);
 // Delivers WM_TIMER now to every running timer, in the order they were started.
 void FireTimers();

@@ -121,3 +121,5 @@ void ReleaseButtons(UINT buttons) {
 }
 
 }  // namespace headless
+
+void headless::detail::PollJoystick() {}

@@ -53,8 +53,9 @@ struct Timer {
     Window* window;
     UINT_PTR id;
     UINT period;
-    DWORD due;
+    DWORD due;  // never before now: a timer that fell due during a jump is pending at the new time
     std::uint64_t order;
+    bool joystickPoll;  // the joystick service's capture poll for `window`, not a window timer
 };
 
 struct Posted {
@@ -100,6 +101,10 @@ Window* Child(Window* dialog, int id);
 // Delivers to the window's procedure (dialog, registered class or standard control), untraced.
 LRESULT Dispatch(Window* window, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyTree(Window* window);
+// Starts a timer (or the capture poll) due a period from now.
+void Schedule(Window* window, UINT_PTR id, UINT period, bool joystickPoll);
+// The capture poll: reads the scripted stick and queues what changed for the capture window.
+void PollJoystick();
 
 // Trace helpers: one line per call when tracing and not quiet.
 bool On();

@@ -1,7 +1,14 @@
 // The headless backend keeps the promises of the platform headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "lib/ketrix/simulator.h"
+#include "lib/ketrix/simulator_parameters.h"
 #include "lib/plondu/plondu.h"
+#include "motion/library_binding.h"
+#include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "platform/joystick.h"
 #include "platform/menu.h"
@@ -144,6 +151,153 @@ TEST_F(HeadlessTest, TimersFallDueInTimeOrderAndStopWhenKilled) {
         if (message == WM_TIMER) ticks.push_back(id);
     }
     EXPECT_EQ(ticks, (std::vector<WPARAM>{1, 2, 1, 1, 2, 2}));
+}
+
+// The clock as each WM_TIMER handler saw it on entry and on return; the first tick's handler
+// may block for a while, as a slow handler on the desktop does.
+struct TickLog {
+    DWORD sleepInFirstTick = 0;
+    bool readAxis = false;
+    std::vector<DWORD> entries;
+    std::vector<DWORD> returns;
+};
+TickLog gTicks;
+
+INT_PTR TickingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        gTicks.entries.push_back(GetTickCount());
+        if (gTicks.entries.size() == 1 && gTicks.sleepInFirstTick > 0) {
+            Sleep(gTicks.sleepInFirstTick);
+        }
+        if (gTicks.readAxis) {  // as the status tick reads the controller
+            double position = 0.0;
+            KtxGetPosition(1, 1, &position);
+        }
+        gTicks.returns.push_back(GetTickCount());
+    }
+    return RecordingProc(dialog, message, wParam, lParam);
+}
+
+struct ClockCase {
+    const char* name;
+    DWORD sleepInFirstTick;
+    std::function<void()> run;  // with a 55 ms timer started at 0
+    std::vector<DWORD> ticks;   // the clock at each WM_TIMER
+    DWORD end;
+};
+
+TEST_F(HeadlessTest, TheClockNeverRunsBackAndALateTimerIsDeliveredOnce) {
+    const ClockCase cases[] = {
+        {"every period on time while handlers return at once",
+         0,
+         [] { headless::Advance(200); },
+         {55, 110, 165},
+         200},
+        // The handler blocks past the end: the clock stays there, the tick that fell due
+        // meanwhile comes once, and the next one a period after it.
+        {"a sleep inside a handler",
+         500,
+         [] {
+             headless::Advance(200);
+             EXPECT_EQ(headless::Now(), 555u);
+             headless::Advance(100);
+         },
+         {55, 555, 610},
+         655},
+        {"a sleep between two advances",
+         0,
+         [] {
+             headless::Advance(60);
+             Sleep(500);
+             headless::Advance(0);
+             headless::Advance(50);
+         },
+         {55, 560},
+         610},
+        {"the clock set forward past several periods",
+         0,
+         [] {
+             EXPECT_TRUE(headless::SetNow(500));
+             headless::Advance(0);
+             headless::Advance(55);
+         },
+         {500, 555},
+         555},
+        {"the clock set back is refused",
+         0,
+         [] {
+             headless::Advance(100);
+             EXPECT_FALSE(headless::SetNow(50));
+             EXPECT_EQ(headless::Now(), 100u);
+             headless::Advance(20);
+         },
+         {55, 110},
+         120},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        PlonduLibrary()->Init();
+        headless::SetDriver(&driver);
+        gTicks = TickLog{};
+        gTicks.sleepInFirstTick = c.sleepInFirstTick;
+        bool ran = false;
+        driver.body = [&](HWND dialog) {
+            ASSERT_EQ(SetTimer(dialog, 1, 55, nullptr), 1u);
+            c.run();
+            EXPECT_EQ(GetTickCount(), c.end);
+            ran = true;
+            EndDialog(dialog, 0);
+        };
+        EXPECT_EQ(DialogBoxParamA(nullptr, "MainDialog", nullptr, TickingProc, 0), 0);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(gTicks.entries, c.ticks);
+        std::vector<DWORD> seen;
+        for (std::size_t i = 0; i < gTicks.entries.size(); ++i) {
+            seen.push_back(gTicks.entries[i]);
+            seen.push_back(gTicks.returns[i]);
+        }
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the clock ran back";
+    }
+}
+
+// The simulated controller runs on the same clock: a handler that blocks moves a jogging axis by
+// the time that passed, once.
+TEST_F(HeadlessTest, AClockJumpInsideAHandlerGivesNoExtraMotion) {
+    KetrixSetConfigurationPath("/dev/null");  // the built-in controllers, whatever the user has
+    BindMotionLibrary(KetrixSimulator(PlatformMotionHost()));
+    KetrixSetConfigurationPath(nullptr);
+    const std::int16_t h = KtxOpen(0, 2, "");
+    ASSERT_EQ(h, 1);
+    constexpr double kVelocity = 1000.0;  // units a second
+    KtxSetOperatingMode(h, 1, 0, MODE_JOG);
+    KtxEnableAxis(h, 1, 1);
+    KtxSetDirection(h, 1, DIR_FORWARD);
+    KtxSetVelocity(h, 1, kVelocity);
+    KtxGo(h, 1);
+    gTicks = TickLog{};
+    gTicks.sleepInFirstTick = 500;
+    gTicks.readAxis = true;
+    double moved = 0.0;
+    DWORD elapsed = 0;
+    driver.body = [&](HWND dialog) {
+        headless::Advance(1000);  // up to speed, the actual position trailing steadily
+        double start = 0.0;
+        KtxGetPosition(h, 1, &start);
+        const DWORD startTime = GetTickCount();
+        SetTimer(dialog, 1, 55, nullptr);
+        headless::Advance(1000);
+        double end = 0.0;
+        KtxGetPosition(h, 1, &end);
+        moved = end - start;
+        elapsed = GetTickCount() - startTime;
+        EndDialog(dialog, 0);
+    };
+    EXPECT_EQ(DialogBoxParamA(nullptr, "MainDialog", nullptr, TickingProc, 0), 0);
+    KtxClose(h);
+    ASSERT_GE(gTicks.entries.size(), 2u);
+    EXPECT_EQ(elapsed, 1000u);
+    EXPECT_NEAR(moved, kVelocity * elapsed / 1000.0, 1.0);
 }
 
 TEST_F(HeadlessTest, JoystickReportsMovesOnlyOnChangeAndButtonsWithChangeBits) {

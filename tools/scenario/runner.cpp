@@ -28,6 +28,7 @@
 #include "platform/joystick.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/timer.h"
 #include "platform/trace_text.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
@@ -292,7 +293,8 @@ void SimPost(void*, void* window, std::uint32_t message, std::uint32_t wParam,
     PostMessageA(static_cast<HWND>(window), message, wParam, lParam);
 }
 void SimDelay(void*, std::uint32_t ms) {
-    headless::SetNow(headless::Now() + ms);
+    headless::QuietScope quiet;
+    Sleep(ms);
 }
 const KtxHost kSimHost{nullptr, SimNow, SimPost, SimDelay};
 
@@ -921,7 +923,15 @@ const std::vector<Command>& Runner::Table() {
          [](R&, A a) { headless::SetTemplateBroken(a.Text(0), a.On(1)); }},
         {"timer fail", "N", "the next N SetTimer calls fail",
          [](R&, A a) { headless::FailSetTimer(a.As<int>(0)); }},
-        {"clock", "MS", "sets the tick count", [](R&, A a) { headless::SetNow(a.As<DWORD>(0)); }},
+        {"clock", "MS",
+         "moves the tick count forward to MS without delivering anything; an earlier time is an "
+         "error, the clock never runs back",
+         [](R&, A a) {
+             if (!headless::SetNow(a.As<DWORD>(0))) {
+                 throw ScriptError("the clock never runs back: it reads " +
+                                   std::to_string(headless::Now()));
+             }
+         }},
         {"set", "FIELD VALUE", "sets a field of the program state, e.g. xAxis.deadBand",
          [](R& r, A a) { r.SetField(a.Text(0), a.Text(1)); }},
         // ---- Events.
@@ -941,7 +951,9 @@ const std::vector<Command>& Runner::Table() {
              gState.yStatus = KtxGetStatus(gState.hController, gState.yAxis.axis);
          }},
         {"tick", "", "WM_TIMER to every running timer", [](R&, A) { headless::FireTimers(); }},
-        {"advance", "MS", "moves the clock on, delivering timers as they fall due",
+        {"advance", "MS",
+         "moves the clock on, delivering timers as they fall due; one that fell due during a jump "
+         "(clock, a sleep) is delivered once",
          [](R&, A a) { headless::Advance(a.As<DWORD>(0)); }},
         {"move", "X Y",
          "the stick moves (an event only when the position changed and capture runs)",
