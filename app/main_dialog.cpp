@@ -116,6 +116,9 @@ INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case MM_DOZ1BUTTONUP:
             if (wParam & DOZ_BUTTON2CHG) SetScales(SpeedChoice::Fast);
             return TRUE;
+        case MM_DOZ1LOST:
+            RestJoggingAxes();
+            return TRUE;
         case KTX_ERROR_MESSAGE:
             return ReportLibraryError(window, static_cast<std::int16_t>(wParam),
                                       reinterpret_cast<const char*>(lParam));

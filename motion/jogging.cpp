@@ -40,17 +40,35 @@ void SetScales(SpeedChoice choice) {
     gState.yScale = Scale(gState.yAxis, choice);
 }
 
-void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
-             std::uint16_t reading) {
-    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) == 0) return;
-    if (gState.running != 0) return;
-    double v = JoystickOffset(reading, record) * scale;
-    // Never hand the controller an endless or undefined speed: such a command means rest.
-    if (!std::isfinite(v)) v = 0.0;
+namespace {
+
+// Whether jog commands go to the axis: it was on at the last tick and no playback runs.
+bool Jogs(std::uint32_t status) {
+    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) == 0) return false;
+    return gState.running == 0;
+}
+
+void SendJog(const AxisSettings& record, double v) {
     const std::int16_t direction = v >= 0.0 ? DIR_FORWARD : DIR_REVERSE;
     KtxSetDirection(gState.hController, record.axis, direction);
     KtxSetVelocity(gState.hController, record.axis, std::fabs(v));
     KtxGo(gState.hController, record.axis);
+}
+
+}  // namespace
+
+void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
+             std::uint16_t reading) {
+    if (!Jogs(status)) return;
+    double v = JoystickOffset(reading, record) * scale;
+    // Never hand the controller an endless or undefined speed: such a command means rest.
+    if (!std::isfinite(v)) v = 0.0;
+    SendJog(record, v);
+}
+
+void RestJoggingAxes() {
+    if (Jogs(gState.xStatus)) SendJog(gState.xAxis, 0.0);
+    if (Jogs(gState.yStatus)) SendJog(gState.yAxis, 0.0);
 }
 
 void AxisOn(const AxisSettings& record) {

@@ -21,6 +21,12 @@ void SetScales(SpeedChoice choice);
 // go for the reading. A velocity that is not a finite number commands rest.
 void JogAxis(const AxisSettings& record, double scale, std::uint32_t status, std::uint16_t reading);
 
+// Joystick 1 is gone (MM_DOZ1LOST): each axis that was on at the last tick gets what a centred
+// stick sends, direction forward, velocity 0.0 and go, whatever the calibration (a reading of
+// the centre is no rest when `zero` lies elsewhere). Nothing while playback runs, as JogAxis.
+// Jogging resumes with the stick's next move once it is back.
+void RestJoggingAxes();
+
 void AxisOn(const AxisSettings& record);
 void AxisOff(const AxisSettings& record);
 // Makes the present position 0; an axis that was on stays on, one that was off stays off.

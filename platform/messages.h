@@ -21,6 +21,11 @@ inline constexpr UINT WM_APP = 0x8000;
 inline constexpr UINT MM_DOZ1MOVE = 0x3A0;
 inline constexpr UINT MM_DOZ1BUTTONDOWN = 0x3B5;
 inline constexpr UINT MM_DOZ1BUTTONUP = 0x3B7;
+// Joystick 1 went away during capture (wParam and lParam 0). The desktop's service has no such
+// message: a lost joystick simply falls silent there, leaving jogging axes running. Ours says so,
+// so the window can bring them to rest, whatever the calibration. The number is a private one
+// (WM_APP and up), clear of the desktop's and the motion library's messages.
+inline constexpr UINT MM_DOZ1LOST = WM_APP + 0x10;
 
 // Buttons.
 inline constexpr UINT BM_GETCHECK = 0x00F0;

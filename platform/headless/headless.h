@@ -91,11 +91,17 @@ struct JoystickSetup {
     UINT xMin = 0, xMax = 65535, yMin = 0, yMax = 65535;
 };
 JoystickSetup& Joystick();
-// The stick moves: a captured window gets MM_DOZ1MOVE when the position changed.
+// The stick moves, or buttons go down or up (DOZ_BUTTON1, DOZ_BUTTON2). A capture sees the
+// stick as it is at its next poll, which falls due every capture period on the driven clock
+// (Advance), and posts what changed since the last poll to the capturing window: a move,
+// buttons with their change bits (platform/joystick_events.h). Changes undone between two polls
+// are never seen.
 void MoveStick(UINT x, UINT y);
-// Buttons go down or up (DOZ_BUTTON1, DOZ_BUTTON2): one button event with the change bits.
 void PressButtons(UINT buttons);
 void ReleaseButtons(UINT buttons);
+// Unplugs joystick 1 (reads answer unplugged; a capture reports the loss at its next poll) or
+// plugs it back in, with the stick and buttons as they are then.
+void SetStickPlugged(bool plugged);
 JOYINFO StickState();
 HWND CaptureWindow();
 

@@ -1,12 +1,50 @@
-// Headless joystick service: the test sets up the device and moves the stick. Implements
+// Headless joystick service: the test sets up the device and moves the stick; a capture polls it
+// at its period on the driven clock and posts what changed, as the Qt backend's does. Implements
 // joystick.h.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/headless/state.h"
 #include "platform/joystick.h"
+#include "platform/joystick_events.h"
 #include "platform/messages.h"
 
 using namespace headless::detail;
+
+namespace {
+
+// What the capabilities report as the shortest and longest capture period.
+constexpr UINT kMinimumPeriod = 10;
+constexpr UINT kMaximumPeriod = 1000;
+
+JoystickReading Reading() {
+    const State& st = S();
+    return {st.stickPlugged, st.stick.wXpos, st.stick.wYpos, st.stick.wButtons};
+}
+
+}  // namespace
+
+namespace headless::detail {
+
+void PollJoystick() {
+    State& st = S();
+    if (!st.capture) return;
+    JoystickEvents events;
+    if (st.stickLostSincePoll) {
+        // Gone and perhaps back already: the window hears of the loss all the same.
+        st.stickLostSincePoll = false;
+        events = st.captureEvents.Next(JoystickReading{});
+        for (const JoystickEvent& e : events) {
+            st.posted.push_back({st.capture, e.message, e.wParam, e.lParam});
+        }
+    }
+    events = st.captureEvents.Next(Reading());
+    for (const JoystickEvent& e : events) {
+        st.posted.push_back({st.capture, e.message, e.wParam, e.lParam});
+    }
+}
+
+}  // namespace headless::detail
 
 UINT dozGetNumDevs() {
     const UINT count = S().joystick.deviceCount;
@@ -19,6 +57,8 @@ UINT dozGetPos(UINT id, JOYINFO* info) {
     UINT result = JOYERR_NOERROR;
     if (id != JOYSTICKID1 || st.joystick.deviceCount == 0) {
         result = JOYERR_PARMS;
+    } else if (!st.stickPlugged) {
+        result = JOYERR_UNPLUGGED;
     } else if (st.joystick.unpluggedReads > 0) {
         --st.joystick.unpluggedReads;
         result = JOYERR_UNPLUGGED;
@@ -36,7 +76,10 @@ UINT dozGetPos(UINT id, JOYINFO* info) {
 UINT dozGetDevCapsA(UINT id, JOYCAPSA* caps, UINT size) {
     State& st = S();
     UINT result = st.joystick.capsResult;
-    if (id != JOYSTICKID1 || !caps || size < sizeof(JOYCAPSA)) result = JOYERR_PARMS;
+    // As on the desktop, a joystick that is not there has no capabilities to report.
+    if (id != JOYSTICKID1 || !caps || size < sizeof(JOYCAPSA) || !st.stickPlugged) {
+        result = JOYERR_PARMS;
+    }
     if (result == JOYERR_NOERROR) {
         std::memset(caps, 0, sizeof *caps);
         std::strcpy(caps->szPname, "Headless joystick");
@@ -47,8 +90,8 @@ UINT dozGetDevCapsA(UINT id, JOYCAPSA* caps, UINT size) {
         caps->wZmax = 65535;
         caps->wNumButtons = 2;
         caps->wMaxButtons = 2;
-        caps->wPeriodMin = 10;
-        caps->wPeriodMax = 1000;
+        caps->wPeriodMin = kMinimumPeriod;
+        caps->wPeriodMax = kMaximumPeriod;
         caps->wNumAxes = 2;
         caps->wMaxAxes = 2;
     }
@@ -65,8 +108,19 @@ UINT dozSetCapture(HWND window, UINT id, UINT period, BOOL changed) {
     State& st = S();
     Window* w = Find(window);
     UINT result = st.joystick.captureResult;
-    if (!w || id != JOYSTICKID1) result = JOYERR_PARMS;
-    if (result == JOYERR_NOERROR) st.capture = w;
+    if (!w || id != JOYSTICKID1) {
+        result = JOYERR_PARMS;
+    } else if (st.capture) {
+        result = JOYERR_NOCANDO;  // one capture at a time, until its window goes
+    } else if (!st.stickPlugged) {
+        result = JOYERR_UNPLUGGED;
+    }
+    if (result == JOYERR_NOERROR) {
+        st.capture = w;
+        st.stickLostSincePoll = false;
+        st.captureEvents.Start(Reading(), changed != FALSE);
+        Schedule(w, 0, std::clamp(period, kMinimumPeriod, kMaximumPeriod), true);
+    }
     Line("dozSetCapture(" + Arg(window) + ", " + std::to_string(id) + ", " +
          std::to_string(period) + ", " + std::to_string(changed) + ") = " + std::to_string(result));
     return result;
@@ -86,40 +140,22 @@ HWND CaptureWindow() {
 
 void MoveStick(UINT x, UINT y) {
     State& st = S();
-    x &= 0xFFFF;
-    y &= 0xFFFF;
-    const bool changed = x != st.stick.wXpos || y != st.stick.wYpos;
-    st.stick.wXpos = x;
-    st.stick.wYpos = y;
-    if (changed && st.capture) {
-        Deliver(H(st.capture), MM_DOZ1MOVE, st.stick.wButtons,
-                static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))));
-    }
+    st.stick.wXpos = x & 0xFFFF;
+    st.stick.wYpos = y & 0xFFFF;
 }
-
-namespace {
-void ChangeButtons(UINT buttons, bool down) {
-    State& st = S();
-    buttons &= DOZ_BUTTON1 | DOZ_BUTTON2;
-    const UINT before = st.stick.wButtons;
-    const UINT after = down ? (before | buttons) : (before & ~buttons);
-    const UINT changed = before ^ after;
-    st.stick.wButtons = after;
-    if (changed && st.capture) {
-        Deliver(H(st.capture), down ? MM_DOZ1BUTTONDOWN : MM_DOZ1BUTTONUP, (changed << 8) | after,
-                static_cast<LPARAM>(MAKELONG(static_cast<WORD>(st.stick.wXpos),
-                                             static_cast<WORD>(st.stick.wYpos))));
-    }
-}
-}  // namespace
 
 void PressButtons(UINT buttons) {
-    ChangeButtons(buttons, true);
+    S().stick.wButtons |= buttons & (DOZ_BUTTON1 | DOZ_BUTTON2);
 }
+
 void ReleaseButtons(UINT buttons) {
-    ChangeButtons(buttons, false);
+    S().stick.wButtons &= ~(buttons & (DOZ_BUTTON1 | DOZ_BUTTON2));
+}
+
+void SetStickPlugged(bool plugged) {
+    State& st = S();
+    if (st.stickPlugged && !plugged) st.stickLostSincePoll = true;
+    st.stickPlugged = plugged;
 }
 
 }  // namespace headless
-
-void headless::detail::PollJoystick() {}

@@ -122,6 +122,8 @@ std::string MessageName(UINT message) {
             return "MM_DOZ1BUTTONDOWN";
         case MM_DOZ1BUTTONUP:
             return "MM_DOZ1BUTTONUP";
+        case MM_DOZ1LOST:
+            return "MM_DOZ1LOST";
         case BM_GETCHECK:
             return "BM_GETCHECK";
         case BM_SETCHECK:
@@ -164,7 +166,10 @@ void Reset() {
     st.now = 0;
     st.joystick = JoystickSetup{};
     st.stick = JOYINFO{32767, 32767, 0, 0};
+    st.stickPlugged = true;
+    st.stickLostSincePoll = false;
     st.capture = nullptr;
+    st.captureEvents = JoystickEventSource{};
     st.driver = nullptr;
     st.trace = nullptr;
     st.quiet = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/joystick_events.h"
 #include "platform/types.h"
 #include "platform/window_class.h"
 
@@ -80,7 +81,10 @@ struct State {
     DWORD now = 0;
     JoystickSetup joystick;
     JOYINFO stick{32767, 32767, 0, 0};
-    Window* capture = nullptr;
+    bool stickPlugged = true;
+    bool stickLostSincePoll = false;  // unplugged since the last poll, perhaps back already
+    Window* capture = nullptr;        // its poll is a Timer with joystickPoll set
+    JoystickEventSource captureEvents;
     Driver* driver = nullptr;
     std::function<void(const std::string&)> trace;
     int quiet = 0;

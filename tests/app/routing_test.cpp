@@ -82,6 +82,52 @@ TEST_F(RoutingTest, ButtonTwoSelectsTheSlowSpeedsWhileHeld) {
     EXPECT_DOUBLE_EQ(gState.xScale, 25000.0 / 30719.0);
 }
 
+// Losing the joystick brings each axis that was on at the last tick to rest, as a centred stick
+// would with the default calibration, whatever the calibration is; not while playback runs.
+TEST_F(RoutingTest, LosingTheJoystickBringsEveryJoggingAxisToRest) {
+    struct Case {
+        bool xOn, yOn, running;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true,
+         true,
+         false,
+         {"KtxDecodeStatus", "KtxSetDirection", "KtxSetVelocity", "KtxGo", "KtxDecodeStatus",
+          "KtxSetDirection", "KtxSetVelocity", "KtxGo"}},
+        {false,
+         true,
+         false,
+         {"KtxDecodeStatus", "KtxDecodeStatus", "KtxSetDirection", "KtxSetVelocity", "KtxGo"}},
+        {false, false, false, {"KtxDecodeStatus", "KtxDecodeStatus"}},
+        {true, true, true, {"KtxDecodeStatus", "KtxDecodeStatus"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "x on " << c.xOn << ", y on " << c.yOn << ", running " << c.running);
+        // A calibration under which no reading, centred or not, means rest for X.
+        gState.xAxis.zero = 70000;
+        gState.xAxis.deadBand = 0;
+        gState.yAxis.zero = 33000;
+        gState.yAxis.deadBand = 0;
+        fake().SetCondition(1, COND_ENABLED, c.xOn);
+        fake().SetCondition(2, COND_ENABLED, c.yOn);
+        gState.xStatus = fake().StatusWord(1);
+        gState.yStatus = fake().StatusWord(2);
+        gState.running = c.running ? 1 : 0;
+        fake().ClearCalls();
+        EXPECT_EQ(Send(MM_DOZ1LOST, 0, 0), TRUE);
+        ASSERT_EQ(CallNames(), c.calls);
+        for (const auto& call : fake().Calls()) {
+            if (call.operation == "KtxSetDirection") {
+                EXPECT_EQ(call.args[2], DIR_FORWARD);
+            } else if (call.operation == "KtxSetVelocity") {
+                EXPECT_EQ(call.args[2], 0.0);
+            }
+        }
+    }
+}
+
 TEST_F(RoutingTest, Answers) {
     EXPECT_EQ(Send(WM_TIMER, 99, 0), TRUE);  // any timer is the status tick
     EXPECT_EQ(Send(KTX_ERROR_MESSAGE, static_cast<WPARAM>(-5), reinterpret_cast<LPARAM>("KtxGo")),

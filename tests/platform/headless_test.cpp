@@ -55,7 +55,9 @@ class HeadlessTest : public ::testing::Test {
         headless::SetDriver(&driver);
     }
     void TearDown() override { headless::Reset(); }
-    INT_PTR RunMain() { return DialogBoxParamA(nullptr, "MainDialog", nullptr, RecordingProc, 42); }
+    INT_PTR RunMain(DLGPROC proc = RecordingProc) {
+        return DialogBoxParamA(nullptr, "MainDialog", nullptr, proc, 42);
+    }
     LoopDriver driver;
 };
 
@@ -300,31 +302,100 @@ TEST_F(HeadlessTest, AClockJumpInsideAHandlerGivesNoExtraMotion) {
     EXPECT_NEAR(moved, kVelocity * elapsed / 1000.0, 1.0);
 }
 
-TEST_F(HeadlessTest, JoystickReportsMovesOnlyOnChangeAndButtonsWithChangeBits) {
+struct JoystickMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD at;
+    bool operator==(const JoystickMessage&) const = default;
+};
+std::vector<JoystickMessage> gJoystick;
+
+void PrintTo(const JoystickMessage& m, std::ostream* out) {
+    *out << "{0x" << std::hex << m.message << ", 0x" << m.wParam << ", 0x" << m.lParam << std::dec
+         << " at " << m.at << "}";
+}
+
+INT_PTR JoystickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message >= MM_DOZ1MOVE && message <= MM_DOZ1BUTTONUP) || message == MM_DOZ1LOST) {
+        gJoystick.push_back({message, wParam, lParam, headless::Now()});
+    }
+    return RecordingProc(dialog, message, wParam, lParam);
+}
+
+LPARAM Pos(UINT x, UINT y) {
+    return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+// The scripted stick is read at each capture poll, on the driven clock; what changed since the
+// last poll is posted, as the desktop's service does.
+TEST_F(HeadlessTest, JoystickCapturePollsAtItsPeriodAndPostsWhatChanged) {
     headless::Joystick().unpluggedReads = 1;
     JOYINFO info{};
     EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
     EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);
-    driver.body = [](HWND dialog) {
+    std::vector<std::string> trace;
+    headless::SetTrace([&trace](const std::string& line) { trace.push_back(line); });
+    gJoystick.clear();
+    bool ran = false;
+    driver.body = [&](HWND dialog) {
         headless::MoveStick(100, 200);  // not captured yet
-        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, 55, TRUE), JOYERR_NOERROR);
-        headless::MoveStick(100, 200);  // no change
+        ASSERT_EQ(dozSetCapture(dialog, JOYSTICKID1, 55, TRUE), JOYERR_NOERROR);
+        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, 55, TRUE), JOYERR_NOCANDO);
         headless::MoveStick(100, 300);
+        headless::Advance(54);
+        EXPECT_TRUE(gJoystick.empty()) << "a move before the first poll";
+        headless::Advance(1);  // 55: the first poll
+        headless::MoveStick(7, 7);
+        headless::MoveStick(100, 300);  // back where the last poll saw it
         headless::PressButtons(DOZ_BUTTON1 | DOZ_BUTTON2);
         headless::ReleaseButtons(DOZ_BUTTON2);
+        headless::Advance(55);                  // 110
         headless::ReleaseButtons(DOZ_BUTTON2);  // already up
+        headless::Advance(55);                  // 165: nothing changed
+        headless::SetStickPlugged(false);
+        EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
+        headless::Advance(55);  // 220: lost, and button 1 with it
+        headless::ReleaseButtons(DOZ_BUTTON1);
+        headless::SetStickPlugged(true);
+        headless::MoveStick(50000, 300);
+        headless::Advance(55);  // 275: back, deflected, but no move until it moves
+        headless::MoveStick(50001, 300);
+        headless::Advance(55);  // 330
+        ran = true;
         EndDialog(dialog, 0);
     };
-    RunMain();
-    std::vector<std::pair<UINT, WPARAM>> joystick;
-    for (const auto& seen : gSeen) {
-        if (seen.first >= MM_DOZ1MOVE && seen.first <= MM_DOZ1BUTTONUP) joystick.push_back(seen);
+    RunMain(JoystickProc);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(gJoystick, (std::vector<JoystickMessage>{
+                             {MM_DOZ1MOVE, 0, Pos(100, 300), 55},
+                             {MM_DOZ1BUTTONDOWN, DOZ_BUTTON1CHG | DOZ_BUTTON1, Pos(100, 300), 110},
+                             {MM_DOZ1LOST, 0, 0, 220},
+                             {MM_DOZ1BUTTONUP, DOZ_BUTTON1CHG, Pos(100, 300), 220},
+                             {MM_DOZ1MOVE, 0, Pos(50001, 300), 330}}));
+    const auto posted = std::count_if(trace.begin(), trace.end(), [](const std::string& line) {
+        return line.starts_with("event MainDialog MM_DOZ1") && line.ends_with(") posted");
+    });
+    EXPECT_EQ(posted, static_cast<long>(gJoystick.size())) << "joystick events are posted";
+}
+
+// The capture period is kept within what the capabilities report, 10 to 1000 ms.
+TEST_F(HeadlessTest, JoystickCapturePeriodIsKeptInRange) {
+    for (const auto& [asked, polled] : {std::pair<UINT, DWORD>{1, 10}, {5000, 1000}}) {
+        headless::Reset();
+        PlonduLibrary()->Init();
+        headless::SetDriver(&driver);
+        gJoystick.clear();
+        driver.body = [asked](HWND dialog) {
+            ASSERT_EQ(dozSetCapture(dialog, JOYSTICKID1, asked, TRUE), JOYERR_NOERROR);
+            headless::MoveStick(1, 1);
+            headless::Advance(2000);
+            EndDialog(dialog, 0);
+        };
+        EXPECT_EQ(DialogBoxParamA(nullptr, "MainDialog", nullptr, JoystickProc, 0), 0);
+        ASSERT_EQ(gJoystick.size(), 1u) << asked;
+        EXPECT_EQ(gJoystick[0].at, polled) << asked;
     }
-    EXPECT_EQ(joystick,
-              (std::vector<std::pair<UINT, WPARAM>>{
-                  {MM_DOZ1MOVE, 0},
-                  {MM_DOZ1BUTTONDOWN, DOZ_BUTTON1CHG | DOZ_BUTTON2CHG | DOZ_BUTTON1 | DOZ_BUTTON2},
-                  {MM_DOZ1BUTTONUP, DOZ_BUTTON2CHG | DOZ_BUTTON1}}));
 }
 
 TEST_F(HeadlessTest, MenuCheckMarksAndMessageBoxAnswers) {
