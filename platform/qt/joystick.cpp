@@ -3,7 +3,10 @@
 // its window.
 // Joystick 1 is the first device SDL knows, held by its instance id so that other devices coming
 // and going (which renumbers SDL's device indices) never swap it for another. A reading is SDL's
-// axis value + 32768, so 0 to 65535 with rest at 32768.
+// axis value + 32768, so 0 to 65535 with rest at 32768. A capture polls at its period and posts
+// what platform/joystick_events.h makes of each reading, as the headless backend does; losing
+// joystick 1 is MM_DOZ1LOST at the next poll, even when another device has taken its place.
+// The service's state lives in this file (one instance for the program's life).
 #include <SDL.h>
 
 #include <QTimer>
@@ -11,6 +14,7 @@
 #include <cstring>
 
 #include "platform/joystick.h"
+#include "platform/joystick_events.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window.h"
@@ -95,9 +99,8 @@ class JoystickService {
         Refresh();
         if (stick_ == nullptr) return JOYERR_UNPLUGGED;
         captureWindow_ = window;
-        changedOnly_ = changedOnly;
         lost_ = false;
-        last_ = Read();
+        events_.Start(Current(), changedOnly);
         if (timer_ == nullptr) {
             timer_ = new QTimer;
             timer_->setTimerType(Qt::PreciseTimer);
@@ -121,19 +124,16 @@ class JoystickService {
         lost_ = true;
     }
 
-    void Post(UINT message, UINT wParam, LPARAM lParam) {
-        PostMessageA(captureWindow_, message, wParam, lParam);
+    JoystickReading Current() const {
+        if (stick_ == nullptr) return {};
+        const Reading r = Read();
+        return {true, r.x, r.y, r.buttons};
     }
 
-    void PostMove(const Reading& r) {
-        Post(MM_DOZ1MOVE, r.buttons, static_cast<LPARAM>(r.x | (r.y << 16)));
-    }
-
-    void PostButtons(UINT before, UINT now) {
-        const UINT down = now & ~before;
-        const UINT up = before & ~now;
-        if (down != 0) Post(MM_DOZ1BUTTONDOWN, (down << 8) | now, 0);
-        if (up != 0) Post(MM_DOZ1BUTTONUP, (up << 8) | now, 0);
+    void Post(const JoystickEvents& events) {
+        for (const JoystickEvent& e : events) {
+            PostMessageA(captureWindow_, e.message, e.wParam, e.lParam);
+        }
     }
 
     void Poll() {
@@ -143,28 +143,20 @@ class JoystickService {
         }
         Refresh();
         if (lost_) {
-            // Jogging axes must come to rest: report the stick centred and released at once.
+            // Gone, and perhaps replaced already: the window hears of the loss all the same.
             lost_ = false;
-            const Reading centre;
-            PostMove(centre);
-            PostButtons(last_.buttons, 0);
-            last_ = centre;
+            Post(events_.Next(JoystickReading{}));
         }
-        if (stick_ == nullptr) return;
-        const Reading now = Read();
-        if (!changedOnly_ || now.x != last_.x || now.y != last_.y) PostMove(now);
-        PostButtons(last_.buttons, now.buttons);
-        last_ = now;
+        Post(events_.Next(Current()));
     }
 
     bool tried_ = false;
     bool works_ = false;
     SDL_Joystick* stick_ = nullptr;
     SDL_JoystickID instance_ = -1;
-    bool lost_ = false;
+    bool lost_ = false;  // joystick 1 went away since the last poll
     HWND captureWindow_ = nullptr;
-    bool changedOnly_ = true;
-    Reading last_;
+    JoystickEventSource events_;
     QTimer* timer_ = nullptr;
 };
 

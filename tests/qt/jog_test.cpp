@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/main_dialog.h"
 #include "app/program_state.h"
 #include "lib/ketrix/simulator.h"
@@ -21,15 +23,20 @@ using namespace qttest;
 
 namespace {
 
-// Start-up is not run: only the joystick's messages reach the program's procedure.
+// Start-up is not run: only the joystick's messages reach the program's procedure. Timer ticks
+// are only counted, to measure capture periods without sleeping.
 INT_PTR JogHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             Rec().dialog = window;
             return TRUE;
+        case WM_TIMER:
+            Rec().log.push_back({window, message, wParam, lParam});
+            return TRUE;
         case MM_DOZ1MOVE:
         case MM_DOZ1BUTTONDOWN:
         case MM_DOZ1BUTTONUP:
+        case MM_DOZ1LOST:
             Rec().log.push_back({window, message, wParam, lParam});
             return MainDlgProc(window, message, wParam, lParam);
         default:
@@ -73,26 +80,34 @@ AxisSettings DefaultAxis(std::int16_t axis, std::int32_t flip) {
     return a;
 }
 
-TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
-    if (!dozqt::JoystickServiceWorks()) GTEST_SKIP() << "SDL's joystick subsystem did not start";
-    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+// The simulated controller opened with its axes in jog mode and only X switched on, as the last
+// tick saw them; the fast scales in force.
+std::int16_t OpenWithXOn(const AxisSettings& x) {
     Rec() = Recorder{};
     ResetProgramState();
     PlonduLibrary()->Init();
     BindMotionLibrary(KetrixSimulator(PlatformMotionHost()));
 
     const std::int16_t h = KtxOpen(0, 2, "");
-    ASSERT_GT(h, 0);
+    if (h <= 0) return h;
     for (std::int16_t axis = 1; axis <= 2; ++axis) KtxSetOperatingMode(h, axis, 0, MODE_JOG);
     KtxEnableAxis(h, 1, 1);
     gState.hController = h;
-    gState.xAxis = DefaultAxis(1, 0);
+    gState.xAxis = x;
     gState.yAxis = DefaultAxis(2, 1);
     gState.xStatus = KtxGetStatus(h, 1);
     gState.yStatus = KtxGetStatus(h, 2);
-    ASSERT_NE(KtxDecodeStatus(h, gState.xStatus, COND_ENABLED), 0);
-    ASSERT_EQ(KtxDecodeStatus(h, gState.yStatus, COND_ENABLED), 0);
+    EXPECT_NE(KtxDecodeStatus(h, gState.xStatus, COND_ENABLED), 0);
+    EXPECT_EQ(KtxDecodeStatus(h, gState.yStatus, COND_ENABLED), 0);
     SetScales(SpeedChoice::Fast);
+    return h;
+}
+
+TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
+    if (!dozqt::JoystickServiceWorks()) GTEST_SKIP() << "SDL's joystick subsystem did not start";
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    const std::int16_t h = OpenWithXOn(DefaultAxis(1, 0));
+    ASSERT_GT(h, 0);
 
     VirtualJoystick stick;
     ASSERT_TRUE(stick.Attached());
@@ -121,6 +136,60 @@ TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
             EXPECT_GE(Rec().Count(MM_DOZ1MOVE), 4);
         },
         nullptr, JogHostProc);
+    KtxClose(h);
+}
+
+// Pulling the joystick out mid-jog brings the axis to rest within about one capture period even
+// when no reading of a centred stick would: zero 33000 with no dead band. Plugged back in, the
+// axis stays at rest until the stick moves.
+TEST(JogTest, LosingTheJoystickBringsTheJoggingAxisToRestWhateverItsCalibration) {
+    if (!dozqt::JoystickServiceWorks()) GTEST_SKIP() << "SDL's joystick subsystem did not start";
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    AxisSettings x = DefaultAxis(1, 0);
+    x.zero = 33000;
+    x.deadBand = 0;
+    const std::int16_t h = OpenWithXOn(x);
+    ASSERT_GT(h, 0);
+
+    auto stick = std::make_unique<VirtualJoystick>();
+    ASSERT_TRUE(stick->Attached());
+    bool ran = false;
+    const INT_PTR result = RunDialog(
+        "MainDialog",
+        [&](HWND dialog) {
+            constexpr UINT kPeriod = 55;
+            ASSERT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_NOERROR);
+            ASSERT_NE(SetTimer(dialog, 9, kPeriod, nullptr), 0u);  // counts periods
+            const double start = Position(1);
+            stick->SetAxis(0, 20000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Position(1) > start + 1000.0; }, 10000));
+
+            const int ticks = Rec().Count(WM_TIMER);
+            stick->Detach();
+            ASSERT_TRUE(QTest::qWaitFor([] { return Rec().Count(MM_DOZ1LOST) == 1; }, 10000));
+            EXPECT_LE(Rec().Count(WM_TIMER) - ticks, 2) << "the loss came later than a period";
+            ASSERT_TRUE(ComesToRest(1)) << "X still moves at " << Position(1);
+            double velocity = -1.0;
+            KtxGetVelocity(h, 1, &velocity);
+            EXPECT_EQ(velocity, 0.0);
+            const double rest = Position(1);
+            const int moves = Rec().Count(MM_DOZ1MOVE);
+
+            stick = std::make_unique<VirtualJoystick>();  // back in, centred at 32768
+            ASSERT_TRUE(stick->Attached());
+            ASSERT_TRUE(ComesToRest(1));
+            EXPECT_EQ(Position(1), rest) << "moved before the stick did";
+            EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), moves);
+            stick->SetAxis(0, 20000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Position(1) > rest + 1000.0; }, 10000));
+            stick->SetAxis(0, 232);  // 33000 exactly: rest under this calibration
+            ASSERT_TRUE(ComesToRest(1));
+            EXPECT_EQ(Position(2), 0.0);
+            ran = true;
+        },
+        nullptr, JogHostProc);
+    EXPECT_EQ(result, kScriptDone);
+    EXPECT_TRUE(ran);
     KtxClose(h);
 }
 

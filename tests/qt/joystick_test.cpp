@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "lib/plondu/plondu.h"
 #include "platform/joystick.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/timer.h"
@@ -24,6 +25,7 @@ class JoystickTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Rec() = Recorder{};
+        PlonduLibrary()->Init();  // the readout and lamp classes of the main window's template
         if (!dozqt::JoystickServiceWorks())
             GTEST_SKIP() << "SDL's joystick subsystem did not start";
         if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
@@ -52,9 +54,12 @@ TEST_F(JoystickTest, WithoutADeviceJoystickOneIsUnplugged) {
     EXPECT_EQ(dozGetPos(16, &info), JOYERR_PARMS);
     JOYCAPSA caps{};
     EXPECT_EQ(dozGetDevCapsA(JOYSTICKID1, &caps, sizeof caps), JOYERR_PARMS);
-    RunDialog("MainDialog", [](HWND dialog) {
-        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_UNPLUGGED);
-    });
+    EXPECT_EQ(RunDialog("MainDialog",
+                        [](HWND dialog) {
+                            EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE),
+                                      JOYERR_UNPLUGGED);
+                        }),
+              kScriptDone);
 }
 
 TEST_F(JoystickTest, ReadingsSpanTheCapabilitiesRange) {
@@ -97,7 +102,7 @@ TEST_F(JoystickTest, ReadingsSpanTheCapabilitiesRange) {
 
 TEST_F(JoystickTest, CaptureReportsMovesOnChangeAndButtonsWithTheirChangeBits) {
     VirtualJoystick stick;
-    RunDialog("MainDialog", [&stick](HWND dialog) {
+    const INT_PTR result = RunDialog("MainDialog", [&stick](HWND dialog) {
         StartCapture(dialog);
         EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_NOCANDO);
         ASSERT_TRUE(WaitPeriods(3));
@@ -122,20 +127,31 @@ TEST_F(JoystickTest, CaptureReportsMovesOnChangeAndButtonsWithTheirChangeBits) {
         EXPECT_EQ(downs[0].wParam, DOZ_BUTTON1CHG | DOZ_BUTTON1);
         EXPECT_EQ(downs[1].wParam, DOZ_BUTTON2CHG | DOZ_BUTTON1 | DOZ_BUTTON2);
         EXPECT_EQ(Rec().Of(MM_DOZ1BUTTONUP)[0].wParam, DOZ_BUTTON1CHG | DOZ_BUTTON2);
+        // Button events carry the position, as moves do.
+        for (const Message& m : Rec().log) {
+            if (m.message == MM_DOZ1BUTTONDOWN || m.message == MM_DOZ1BUTTONUP) {
+                EXPECT_EQ(m.lParam, Position(49152, 16384));
+            }
+        }
         EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 1);  // buttons alone are no move
     });
+    EXPECT_EQ(result, kScriptDone);
     // The capture ended with its window: another window may capture now.
-    RunDialog("MainDialog", [](HWND dialog) {
-        EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE), JOYERR_NOERROR);
-    });
+    EXPECT_EQ(RunDialog("MainDialog",
+                        [](HWND dialog) {
+                            EXPECT_EQ(dozSetCapture(dialog, JOYSTICKID1, kPeriod, TRUE),
+                                      JOYERR_NOERROR);
+                        }),
+              kScriptDone);
 }
 
-// Joystick 1 is followed by identity: another device leaving does not disturb it, and losing it
-// reports the stick centred and released at once, so jogging axes come to rest.
-TEST_F(JoystickTest, LosingJoystickOneReportsTheCentreAtOnce) {
+// Joystick 1 is followed by identity: another device leaving does not disturb it. Losing it is
+// reported at the next poll, with the buttons it held released; no made-up position is reported.
+TEST_F(JoystickTest, LosingJoystickOneIsReportedAtOnce) {
     auto first = std::make_unique<VirtualJoystick>();
     auto second = std::make_unique<VirtualJoystick>();
-    RunDialog("MainDialog", [&](HWND dialog) {
+    bool ran = false;
+    const INT_PTR result = RunDialog("MainDialog", [&](HWND dialog) {
         StartCapture(dialog);
         first->SetAxis(0, 30000);
         first->SetButton(1, true);
@@ -145,23 +161,41 @@ TEST_F(JoystickTest, LosingJoystickOneReportsTheCentreAtOnce) {
         second.reset();  // renumbers SDL's devices, but joystick 1 is still the first one
         ASSERT_TRUE(WaitPeriods(4));
         EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 1);
+        EXPECT_EQ(Rec().Count(MM_DOZ1LOST), 0);
         JOYINFO info{};
         ASSERT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);
         EXPECT_EQ(info.wXpos, 62768u);
 
         const int ticksBefore = Rec().Count(WM_TIMER);
         first->Detach();
-        ASSERT_TRUE(WaitFor(MM_DOZ1MOVE, 2));
+        ASSERT_TRUE(WaitFor(MM_DOZ1LOST, 1));
         EXPECT_LE(Rec().Count(WM_TIMER) - ticksBefore, 2);  // within about one period
-        const auto moves = Rec().Of(MM_DOZ1MOVE);
-        EXPECT_EQ(moves[1].lParam, Position(32767, 32767));
-        EXPECT_EQ(moves[1].wParam, 0u);
+        const auto lost = Rec().Of(MM_DOZ1LOST);
+        EXPECT_EQ(lost[0].wParam, 0u);
+        EXPECT_EQ(lost[0].lParam, 0);
         ASSERT_TRUE(WaitFor(MM_DOZ1BUTTONUP, 1));
         EXPECT_EQ(Rec().Of(MM_DOZ1BUTTONUP)[0].wParam, DOZ_BUTTON2CHG);
+        EXPECT_EQ(Rec().Of(MM_DOZ1BUTTONUP)[0].lParam, Position(62768, 32768));
         EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
         ASSERT_TRUE(WaitPeriods(3));
-        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 2);
+        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 1);
+        EXPECT_EQ(Rec().Count(MM_DOZ1LOST), 1);
+
+        // Back in: nothing until the stick moves.
+        first = std::make_unique<VirtualJoystick>();
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            JOYINFO again{};
+            return dozGetPos(JOYSTICKID1, &again) == JOYERR_NOERROR;
+        }));
+        ASSERT_TRUE(WaitPeriods(3));
+        EXPECT_EQ(Rec().Count(MM_DOZ1MOVE), 1);
+        first->SetAxis(1, -100);
+        ASSERT_TRUE(WaitFor(MM_DOZ1MOVE, 2));
+        EXPECT_EQ(Rec().Of(MM_DOZ1MOVE)[1].lParam, Position(32768, 32668));
+        ran = true;
     });
+    EXPECT_EQ(result, kScriptDone);
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
