@@ -225,11 +225,23 @@ TEST_F(HeadlessTest, TheClockNeverRunsBackAndALateTimerIsDeliveredOnce) {
          },
          {500, 555},
          555},
+        {"across the 32-bit wrap",
+         0,
+         [] {
+             EXPECT_TRUE(headless::SetNow(4294967200u));
+             headless::Advance(100);
+         },
+         {4294967200u, 4294967255u},
+         4},
         {"the clock set back is refused",
          0,
          [] {
              headless::Advance(100);
+             std::string said;
+             headless::SetTrace([&said](const std::string& line) { said += line; });
              EXPECT_FALSE(headless::SetNow(50));
+             headless::SetTrace(nullptr);
+             EXPECT_EQ(said, "SetNow(50) refused: the clock never runs back (now 100)");
              EXPECT_EQ(headless::Now(), 100u);
              headless::Advance(20);
          },
