@@ -121,8 +121,12 @@ bool Identify(std::int16_t handle, std::int16_t& number, std::int16_t& axes, std
     code = ktx->GetConfiguration(handle, record);
     if (code != 0) return false;
     std::memcpy(&axes, record + KTX_CONFIG_AXIS_COUNT_OFFSET, sizeof axes);
-    // More axes than a controller can have would be a broken driver: store none of them.
-    if (axes < 0 || axes > KTX_MAX_AXES) axes = 0;
+    // More axes than a controller can have is a broken driver: say so rather than store none of
+    // them and answer success.
+    if (axes < 0 || axes > KTX_MAX_AXES) {
+        code = PLONDU_ERR_BAD_AXIS_COUNT;
+        return false;
+    }
     return true;
 }
 
@@ -171,11 +175,13 @@ std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
 
     // Read every axis first, so a failing read leaves the store as it was.
     std::string fresh;
-    for (std::int16_t axis = 1; axis <= axes; ++axis) {
+    for (int axis = 1; axis <= axes; ++axis) {
         KtxAxisParameters p{};
-        if (const std::int16_t failed = PlonduMotionLibrary()->GetAxisParameters(handle, axis, &p))
+        if (const std::int16_t failed = PlonduMotionLibrary()->GetAxisParameters(
+                handle, static_cast<std::int16_t>(axis), &p))
             return failed;
-        fresh += "[" + initext::ControllerSectionName(number, axis) + "]\n";
+        fresh +=
+            "[" + initext::ControllerSectionName(number, static_cast<std::int16_t>(axis)) + "]\n";
         for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
             fresh += std::string(KetrixAxisParameterName(i)) + " = " +
                      Format(*KetrixAxisParameterField(&p, i)) + "\n";
@@ -220,9 +226,10 @@ std::int16_t PlonduInitAllAxes(std::int16_t handle) {
     for (const auto& p : loaded) {
         if (!p) return PLONDU_ERR_DAMAGED_STORE;
     }
-    for (std::int16_t axis = 1; axis <= axes; ++axis) {
+    for (int axis = 1; axis <= axes; ++axis) {
         const auto& p = loaded[static_cast<std::size_t>(axis - 1)];
-        if (const std::int16_t failed = PlonduMotionLibrary()->SetAxisParameters(handle, axis, &*p))
+        if (const std::int16_t failed = PlonduMotionLibrary()->SetAxisParameters(
+                handle, static_cast<std::int16_t>(axis), &*p))
             return failed;
     }
     return 0;

@@ -10,6 +10,9 @@ inline constexpr std::int16_t PLONDU_ERR_NO_STORE = -101;       // no store file
 inline constexpr std::int16_t PLONDU_ERR_NOT_SAVED = -102;      // nothing saved for this controller
 inline constexpr std::int16_t PLONDU_ERR_DAMAGED_STORE = -103;  // unreadable or incomplete
 inline constexpr std::int16_t PLONDU_ERR_WRITE_FAILED = -104;
+// The motion library reported an axis count that no controller can have (below 0 or above
+// KTX_MAX_AXES): nothing is read, stored or loaded.
+inline constexpr std::int16_t PLONDU_ERR_BAD_AXIS_COUNT = -105;
 
 // Stores every axis's parameters (maximum velocity, acceleration and deceleration, following-
 // error limit, soft limits, servo lag, settle window) of the controller open under `handle`, by

@@ -88,4 +88,25 @@ TEST_F(DialogLibraryTest, TheControllerListComesFromTheBoundLibrary) {
     EXPECT_EQ(CallsOf("KtxControllerAt"), (std::vector<std::vector<double>>{{0}}));
 }
 
+TEST_F(DialogLibraryTest, AxisCountsNoControllerCanHaveAreRefused) {
+    // The most axes a controller has are all saved and loaded; a count beyond that (the largest
+    // a 16-bit count can say included) or below 0 is refused, and no store is written.
+    fake().SetAxisCount(KTX_MAX_AXES);
+    ASSERT_EQ(PldSaveAllAxes(3, 0, 0, 0), 0);
+    EXPECT_EQ(CallsOf("KtxGetAxisParameters").size(), std::size_t{KTX_MAX_AXES});
+    ASSERT_EQ(PldInitAllAxes(3, 0, 0, 0), 0);
+    EXPECT_EQ(CallsOf("KtxSetAxisParameters").size(), std::size_t{KTX_MAX_AXES});
+
+    std::filesystem::remove_all(folder);
+    for (std::int16_t count :
+         {std::int16_t{KTX_MAX_AXES + 1}, std::int16_t{32767}, std::int16_t{-1}}) {
+        fake().SetAxisCount(count);
+        fake().ClearCalls();
+        EXPECT_EQ(PldSaveAllAxes(3, 0, 0, 0), PLONDU_ERR_BAD_AXIS_COUNT) << count;
+        EXPECT_EQ(PldInitAllAxes(3, 0, 0, 0), PLONDU_ERR_BAD_AXIS_COUNT) << count;
+        EXPECT_TRUE(CallsOf("KtxGetAxisParameters").empty()) << count;
+        EXPECT_FALSE(std::filesystem::exists(folder / "axes.ini")) << count;
+    }
+}
+
 }  // namespace
