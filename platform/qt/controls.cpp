@@ -250,6 +250,7 @@ HWND CreateChild(const char* className, const char* text, DWORD style, const QRe
         record->extra.assign(static_cast<std::size_t>(std::max(0, windowClass->wndExtra)), 0);
         widget->setFocusPolicy(Qt::NoFocus);
     } else {
+        if (IsAtom(className)) return nullptr;  // an atom no class is registered under
         widget = CreateStandardControl(record.get(), className, parentWidget);
         if (widget == nullptr) return nullptr;
     }

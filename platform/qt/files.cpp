@@ -15,6 +15,7 @@
 #include "lib/initext/ini_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
+#include "platform/qt/qt_backend.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ DWORD CopyCut(const std::string& text, char* buffer, DWORD size) {
 }  // namespace
 
 DWORD GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size) {
+    const std::string& moved = dozqt::Backend().modulePath;
     const std::string path =
-        QCoreApplication::instance() != nullptr
+        !moved.empty() ? moved
+        : QCoreApplication::instance() != nullptr
             ? QCoreApplication::applicationFilePath().toLocal8Bit().toStdString()
             : std::string();
     const DWORD copied = CopyCut(path, buffer, size);

@@ -17,8 +17,7 @@ namespace dozqt {
 namespace {
 
 std::map<std::uintptr_t, std::unique_ptr<Window>>& Table() {
-    static std::map<std::uintptr_t, std::unique_ptr<Window>> table;
-    return table;
+    return Backend().windows;
 }
 
 constexpr const char* kHandleProperty = "dozHandle";
@@ -88,8 +87,7 @@ void CollectTree(HWND handle, std::vector<HWND>& out) {
 }  // namespace
 
 HWND AddWindow(std::unique_ptr<Window> window) {
-    static std::uintptr_t next = 1;
-    const std::uintptr_t n = next++;
+    const std::uintptr_t n = Backend().nextWindow++;
     // The low 16 bits are never 0, so a control's handle never reads as a menu command's 0.
     const std::uintptr_t value = (n << 16) | ((n & 0xFFF) << 4) | 0xA;
     auto handle = reinterpret_cast<HWND>(value);
@@ -205,7 +203,9 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
             return window == nullptr ? 0 : DialogDefault(window, message, wParam, lParam);
         }
         case Kind::Custom:
-            return window->windowClass->proc(handle, message, wParam, lParam);
+            return window->windowClass != nullptr
+                       ? window->windowClass->proc(handle, message, wParam, lParam)
+                       : 0;
         default:
             return ControlMessage(window, message, wParam, lParam);
     }

@@ -21,14 +21,8 @@ constexpr UINT kGrayed = 0x0001;      // MF_GRAYED
 constexpr UINT kByPosition = 0x0400;  // MF_BYPOSITION
 constexpr const char* kCheckedProperty = "dozChecked";
 
-struct Menu {
-    QPointer<QMenuBar> bar;
-    std::map<UINT, QPointer<QAction>> items;
-};
-
 std::map<std::uintptr_t, Menu>& Menus() {
-    static std::map<std::uintptr_t, Menu> menus;
-    return menus;
+    return Backend().menus;
 }
 
 Menu* FindMenu(HMENU menu) {
@@ -79,8 +73,7 @@ HMENU BuildMenuBar(const char* templateName, QWidget* owner, HWND window, QWidge
         });
         menu.items[id] = action;
     }
-    static std::uintptr_t next = 1;
-    const std::uintptr_t handle = (next++ << 16) | 0x4D;
+    const std::uintptr_t handle = (Backend().nextMenu++ << 16) | 0x4D;
     Menus()[handle] = menu;
     *barOut = bar;
     return reinterpret_cast<HMENU>(handle);

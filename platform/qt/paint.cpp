@@ -15,45 +15,25 @@
 namespace dozqt {
 namespace {
 
-struct Brush {
-    std::optional<QColor> color;  // none: the hollow brush
-    bool stock = false;
-};
-
-struct DeviceContext {
-    HWND window = nullptr;
-    std::unique_ptr<QPainter> painter;
-    COLORREF textColor = RGB(0, 0, 0);
-    int bkMode = 2;  // OPAQUE
-    COLORREF bkColor = RGB(255, 255, 255);
-    HGDIOBJ brush = nullptr;
-    std::optional<QColor> brushColor;
-};
-
 std::map<std::uintptr_t, Brush>& Objects() {
-    static std::map<std::uintptr_t, Brush> objects;
-    return objects;
+    return Backend().objects;
 }
 
 std::map<std::uintptr_t, std::unique_ptr<DeviceContext>>& Contexts() {
-    static std::map<std::uintptr_t, std::unique_ptr<DeviceContext>> contexts;
-    return contexts;
+    return Backend().contexts;
 }
 
 // Handles of both kinds sit above 0x10000, clear of the small system-colour brush values.
 std::uintptr_t NextHandle() {
-    static std::uintptr_t next = 1;
-    return (next++ << 16) | 0x60;
+    return (Backend().nextObject++ << 16) | 0x60;
 }
 
 QColor ToQColor(COLORREF c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-constexpr int kStockBrushes = 6;  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK and the hollow brush
-
 HGDIOBJ StockBrush(int which) {
-    static std::uintptr_t handles[kStockBrushes] = {};
+    std::uintptr_t* handles = Backend().stockBrushes;
     if (which < 0 || which >= kStockBrushes) return nullptr;
     if (handles[which] == 0) {
         static const int greys[] = {255, 192, 128, 64, 0};

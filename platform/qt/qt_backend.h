@@ -1,19 +1,26 @@
-// Internals shared by the Qt backend's files: the handle table and the widgets behind handles.
-// Nothing here is seen by the program; tests of this backend use it to reach the widgets.
+// Internals shared by the Qt backend's files: the backend's state, the handle table and the
+// widgets behind handles. Nothing here is seen by the program; tests of this backend use it to
+// reach the widgets and to start from a fresh backend.
 #pragma once
 
+#include <QAction>
 #include <QByteArray>
+#include <QColor>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
 
-class QAction;
 class QEventLoop;
 
 namespace dozqt {
@@ -22,6 +29,7 @@ enum class Kind { Dialog, PushButton, CheckBox, GroupBox, Static, Edit, ComboBox
 
 struct WindowClass {
     std::string name;
+    ATOM atom = 0;
     WNDPROC proc = nullptr;
     int wndExtra = 0;
     HBRUSH background = nullptr;
@@ -56,6 +64,54 @@ struct Window {
     QRect paintRect;
 };
 
+// A menu bar built from a menu template, with its items by identifier.
+struct Menu {
+    QPointer<QMenuBar> bar;
+    std::map<UINT, QPointer<QAction>> items;
+};
+
+struct Brush {
+    std::optional<QColor> color;  // none: the hollow brush
+    bool stock = false;
+};
+
+inline constexpr int kStockBrushes = 6;  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK and the hollow brush
+
+// A device context wraps a QPainter on the window's widget, inside its paint event only.
+struct DeviceContext {
+    HWND window = nullptr;
+    std::unique_ptr<QPainter> painter;
+    COLORREF textColor = RGB(0, 0, 0);
+    int bkMode = 2;  // OPAQUE
+    COLORREF bkColor = RGB(255, 255, 255);
+    HGDIOBJ brush = nullptr;
+    std::optional<QColor> brushColor;
+};
+
+// Everything the backend keeps between calls (the joystick service and the timers keep their
+// own). The handle counters run on across a reset, so a handle from before it finds nothing.
+struct BackendState {
+    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    std::uintptr_t nextWindow = 1;
+    std::map<std::string, std::unique_ptr<WindowClass>> classes;  // by lower-case name
+    ATOM nextAtom = 0xC000;  // where the desktop's registered atoms begin
+    std::map<std::uintptr_t, Menu> menus;
+    std::uintptr_t nextMenu = 1;
+    std::map<std::uintptr_t, Brush> objects;  // brushes
+    std::map<std::uintptr_t, std::unique_ptr<DeviceContext>> contexts;
+    std::uintptr_t nextObject = 1;  // brushes and device contexts share one series
+    std::uintptr_t stockBrushes[kStockBrushes] = {};
+    std::string modulePath;  // what GetModuleFileNameA reports; empty: the program file
+};
+BackendState& Backend();
+
+// Back to a fresh backend: every window destroyed (as DestroyWindow does), no classes, menus,
+// brushes or device contexts, the module path the program file's. Only while no dialog runs.
+void ResetBackend();
+
+// Tests put the program file elsewhere, so the settings file beside it is theirs.
+void SetModulePath(const std::string& path);
+
 // The handle table. Handles are never reused within a run, so a stale handle finds nothing.
 HWND AddWindow(std::unique_ptr<Window> window);
 Window* FindWindow(HWND handle);
@@ -80,6 +136,9 @@ HWND CreateChild(const char* className, const char* text, DWORD style, const QRe
                  HWND parent, int id, void* param);
 
 // Registered classes (window_class.cpp).
+// A class name below 0x10000 is an atom, as RegisterClassA returns it.
+bool IsAtom(const char* className);
+// The class of that name or atom; nullptr when none is registered.
 const WindowClass* FindWindowClass(const char* name);
 // The widget of a registered-class window: its paint events become WM_PAINT.
 QWidget* CreateClassWidget(QWidget* parent);

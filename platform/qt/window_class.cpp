@@ -25,8 +25,7 @@ std::string Key(const char* name) {
 }
 
 std::map<std::string, std::unique_ptr<WindowClass>>& Classes() {
-    static std::map<std::string, std::unique_ptr<WindowClass>> classes;
-    return classes;
+    return Backend().classes;
 }
 
 constexpr int kStyleOffset = -16;  // GWL_STYLE
@@ -50,8 +49,19 @@ class ClassWidget : public QWidget {
 
 }  // namespace
 
+bool IsAtom(const char* className) {
+    return reinterpret_cast<std::uintptr_t>(className) < 0x10000;
+}
+
 const WindowClass* FindWindowClass(const char* name) {
     if (name == nullptr) return nullptr;
+    if (IsAtom(name)) {
+        const auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
+        for (const auto& [key, record] : Classes()) {
+            if (record->atom == atom) return record.get();
+        }
+        return nullptr;
+    }
     auto it = Classes().find(Key(name));
     return it == Classes().end() ? nullptr : it->second.get();
 }
@@ -65,10 +75,10 @@ QWidget* CreateClassWidget(QWidget* parent) {
 using namespace dozqt;
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
-    static ATOM nextAtom = 0xC000;  // where the desktop's registered atoms begin
     if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
-        windowClass->lpszClassName == nullptr || windowClass->lpszClassName[0] == '\0' ||
-        windowClass->cbWndExtra < 0) {
+        windowClass->lpszClassName == nullptr || IsAtom(windowClass->lpszClassName) ||
+        windowClass->lpszClassName[0] == '\0' || windowClass->cbWndExtra < 0 ||
+        Backend().nextAtom == 0) {
         return 0;
     }
     const std::string key = Key(windowClass->lpszClassName);
@@ -81,8 +91,10 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     record->proc = windowClass->lpfnWndProc;
     record->wndExtra = windowClass->cbWndExtra;
     record->background = windowClass->hbrBackground;
+    record->atom = Backend().nextAtom++;  // after 0xFFFF it wraps to 0: no atoms are left
+    const ATOM atom = record->atom;
     Classes()[key] = std::move(record);
-    return nextAtom++;
+    return atom;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
