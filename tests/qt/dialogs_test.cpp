@@ -239,12 +239,15 @@ TEST_F(MainDialogTest, EndDialogDuringStartUpReturnsWithoutShowing) {
 
 TEST_F(MainDialogTest, DestroyedDialogReturnsZeroAndItsHandlesDie) {
     HWND button = nullptr;
-    const INT_PTR result = RunDialog("MainDialog", [&button](HWND dialog) {
-        button = GetDlgItem(dialog, IDC_RUN);
-        EXPECT_TRUE(DestroyWindow(dialog));
-        EXPECT_EQ(Rec().Count(WM_DESTROY), 1);
-        EXPECT_FALSE(DestroyWindow(dialog));
-    });
+    const INT_PTR result = RunDialog(
+        "MainDialog",
+        [&button](HWND dialog) {
+            button = GetDlgItem(dialog, IDC_RUN);
+            EXPECT_TRUE(DestroyWindow(dialog));
+            EXPECT_EQ(Rec().Count(WM_DESTROY), 1);
+            EXPECT_FALSE(DestroyWindow(dialog));
+        },
+        nullptr, RecordingProc, 0);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(GetDlgCtrlID(button), 0);
     EXPECT_FALSE(PostMessageA(button, WM_APP, 0, 0));

@@ -1,13 +1,16 @@
 // Profile files on disk: keys set in place, other lines kept, the file replaced whole.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 
 #include "platform/profile.h"
+#include "platform/qt/qt_backend.h"
 #include "tests/platform/profile_operations_case.h"
+#include "tests/support/test_folders.h"
 
 namespace {
 
@@ -52,14 +55,23 @@ TEST(ProfileFileTest, ReadsAndWritesAsTheHeadlessBackendDoes) {
         });
 }
 
-TEST(ProfileFileTest, ModulePathIsTheProgramFile) {
+// Tests take the program file to live in their own folder, so the settings file beside it is
+// theirs; otherwise the path is the real program file's.
+TEST(ProfileFileTest, ModulePathIsTheProgramFileUnlessMoved) {
     char path[4096];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    ASSERT_GT(length, 0u);
-    EXPECT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+    ASSERT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    const std::string moved = (ProcessFolders().Program() / "doz").string();
+    EXPECT_EQ(path, moved);
     char tiny[4];
     EXPECT_EQ(GetModuleFileNameA(nullptr, tiny, sizeof tiny), 0u);
     EXPECT_EQ(std::strlen(tiny), 3u);
+
+    dozqt::SetModulePath("");
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    dozqt::SetModulePath(moved);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(QString::fromLocal8Bit(path), QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // dialog with a script inside its loop, and a way to answer a message box before it opens.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,21 +67,48 @@ inline INT_PTR RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 inline constexpr INT_PTR kScriptDone = 4711;
 
+// The newest dialog made from the template `name` (only a visible one when asked), or nullptr.
+inline HWND DialogNamed(const char* name, bool visibleOnly) {
+    HWND found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if ((w->isVisible() || !visibleOnly) && w->objectName() == QLatin1String(name)) {
+            if (HWND handle = dozqt::HandleOfWidget(w)) found = handle;
+        }
+    }
+    return found;
+}
+
 // Runs the dialog; once it is on screen, `script` runs inside its loop and the dialog is ended
-// with kScriptDone (unless the script ended it). Returns what DialogBoxParamA returned.
+// with kScriptDone (unless the script ended it). The test fails when the dialog could not be made
+// or never showed (so the script did not run), and when the dialog's result is not `expected`.
+// Returns what DialogBoxParamA returned.
 inline INT_PTR RunDialog(const char* name, const std::function<void(HWND)>& script,
-                         HWND owner = nullptr, DLGPROC proc = RecordingProc) {
+                         HWND owner = nullptr, DLGPROC proc = RecordingProc,
+                         INT_PTR expected = kScriptDone) {
     Rec().dialog = nullptr;
-    QTimer::singleShot(0, [script] {
-        const bool shown = QTest::qWaitFor([] {
-            QWidget* w = dozqt::WidgetOf(Rec().dialog);
-            return w != nullptr && w->isVisible();
-        });
-        const HWND dialog = Rec().dialog;
-        if (shown) script(dialog);
+    bool ran = false;
+    // Owned here, so a dialog that never opens leaves no script behind for a later test.
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        HWND dialog = nullptr;
+        if (QTest::qWaitFor([&] { return (dialog = DialogNamed(name, true)) != nullptr; })) {
+            ran = true;
+            script(dialog);
+        } else {
+            dialog = DialogNamed(name, false);  // made but hidden: end it all the same
+        }
         EndDialog(dialog, kScriptDone);
     });
-    return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, proc, 0);
+    start.start(0);
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, proc, 0);
+    if (result == -1) {
+        ADD_FAILURE() << "dialog \"" << name << "\" could not be made";
+    } else if (!ran) {
+        ADD_FAILURE() << "dialog \"" << name << "\" never showed, so its script did not run";
+    }
+    EXPECT_EQ(result, expected) << "result of dialog \"" << name << '"';
+    return result;
 }
 
 // The message box that is open: the active modal widget, or an owner-less box.
