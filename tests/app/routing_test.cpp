@@ -140,6 +140,7 @@ TEST_F(RoutingTest, Answers) {
 TEST_F(ProgramFixture, WinMainRunsTheMainWindowAndReturnsZero) {
     std::vector<std::string> trace;
     headless::SetTrace([&](const std::string& line) { trace.push_back(line); });
+    driver().ExpectDialog("MainDialog", [](HWND window) { EndDialog(window, 0); });
     EXPECT_EQ(WinMain(nullptr, nullptr, "ignored", 0), 0);
     ASSERT_GE(trace.size(), 2u);
     EXPECT_NE(trace[0].find("RegisterClassA(\"PLONDU_ReadoutWindowClass\")"), std::string::npos);

@@ -1,4 +1,6 @@
-// A fresh program on the headless backend with the recording fake as its motion library.
+// A fresh program on the headless backend with the recording fake as its motion library. Message
+// boxes and dialogs are answered only as the test scripts them through driver(); any other one
+// fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "tests/support/jog_ready.h"
+#include "tests/support/scripted_driver.h"
 
 class ProgramFixture : public ::testing::Test {
   protected:
@@ -18,8 +21,14 @@ class ProgramFixture : public ::testing::Test {
         fake().Reset();
         BindMotionLibrary(fake().Table());
         BindDialogLibrary(PlonduLibrary());
+        headless::SetDriver(&driver_);
     }
-    void TearDown() override { headless::Reset(); }
+    void TearDown() override {
+        driver_.VerifyAllCame();
+        headless::Reset();
+    }
+
+    ScriptedDriver& driver() { return driver_; }
 
     static KtxRecordingFake& fake() { return KtxRecordingFake::Instance(); }
 
@@ -31,4 +40,7 @@ class ProgramFixture : public ::testing::Test {
     }
 
     static void JogReady() { MakeJogReady(fake()); }
+
+  private:
+    ScriptedDriver driver_;
 };
