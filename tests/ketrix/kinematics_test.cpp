@@ -26,6 +26,11 @@ struct RampCase {
     double deceleration;
 };
 
+void PrintTo(const RampCase& c, std::ostream* os) {
+    *os << "velocity " << c.velocity << ", acceleration " << c.acceleration << ", deceleration "
+        << c.deceleration;
+}
+
 class RampTest : public SimulatorTest, public ::testing::WithParamInterface<RampCase> {};
 
 TEST_P(RampTest, ReachesSpeedInVOverAAndStopsInVSquaredOverTwoD) {

@@ -15,6 +15,11 @@ struct OffsetCase {
     double expected;
 };
 
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+    *os << "reading " << c.reading << ", zero " << c.zero << ", dead band " << c.deadBand
+        << (c.flip != 0 ? ", flipped" : "");
+}
+
 class JoystickOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(JoystickOffsetTest, MapsReadingBeyondTheDeadBand) {
