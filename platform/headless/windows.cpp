@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/headless/state.h"
+#include "platform/int_field.h"
 #include "platform/messages.h"
 #include "platform/templates.h"
 #include "platform/window.h"
@@ -147,36 +149,6 @@ std::string DialogArgs(HINSTANCE, const char* name, HWND owner, LPARAM init) {
     return Arg(name) + ", " + Arg(owner) + ", " + Str(init);
 }
 
-// Reads a decimal number as the integer fields do.
-bool ParseInt(const std::string& text, bool isSigned, UINT* value) {
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    bool negative = false;
-    if (*p == '-') {
-        if (!isSigned) return false;
-        negative = true;
-        ++p;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    unsigned long long magnitude = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        if (magnitude > 0xFFFFFFFFull) return false;
-        ++p;
-    }
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p != '\0') return false;
-    if (isSigned) {
-        if (negative ? magnitude > 0x80000000ull : magnitude > 0x7FFFFFFFull) return false;
-        const long long v =
-            negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-        *value = static_cast<UINT>(static_cast<std::int32_t>(v));
-    } else {
-        *value = static_cast<UINT>(magnitude);
-    }
-    return true;
-}
-
 }  // namespace
 
 namespace headless::detail {
@@ -307,8 +279,7 @@ int GetDlgCtrlID(HWND control) {
 
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
     Window* c = Child(Find(dialog), id);
-    const std::string text =
-        isSigned ? std::to_string(static_cast<std::int32_t>(value)) : std::to_string(value);
+    const std::string text = int_field::Format(value, isSigned != FALSE);
     if (c) Dispatch(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     Line("SetDlgItemInt(" + Arg(dialog) + ", " + Str(id) + ", " + text + ", " +
          (isSigned ? "signed" : "unsigned") + ") = " + Str(c ? 1 : 0));
@@ -317,9 +288,10 @@ BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
 
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
     Window* c = Child(Find(dialog), id);
-    UINT value = 0;
-    const bool ok = c && ParseInt(c->text, isSigned != 0, &value);
-    if (!ok) value = 0;
+    const std::optional<UINT> read =
+        c ? int_field::Parse(c->text, isSigned != FALSE) : std::nullopt;
+    const bool ok = read.has_value();
+    const UINT value = read.value_or(0);
     if (translated) *translated = ok ? TRUE : FALSE;
     Line("GetDlgItemInt(" + Arg(dialog) + ", " + Str(id) + ", " +
          (isSigned ? "signed" : "unsigned") + ") = " +

@@ -10,10 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <climits>
-#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
+#include "platform/int_field.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window.h"
@@ -99,10 +100,6 @@ QByteArray WholeText(HWND window) {
                                       reinterpret_cast<LPARAM>(text.data())));
     text.truncate(qBound(0, copied, length));
     return text;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 }  // namespace
@@ -282,45 +279,17 @@ HWND CreateChild(const char* className, const char* text, DWORD style, const QRe
 using namespace dozqt;
 
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
-    char text[16];
-    if (isSigned != FALSE) {
-        std::snprintf(text, sizeof text, "%d", static_cast<std::int32_t>(value));
-    } else {
-        std::snprintf(text, sizeof text, "%u", value);
-    }
-    return SetDlgItemTextA(dialog, id, text);
+    return SetDlgItemTextA(dialog, id, int_field::Format(value, isSigned != FALSE).c_str());
 }
 
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
-    if (translated != nullptr) *translated = FALSE;
     HWND control = GetDlgItem(dialog, id);
-    if (control == nullptr) return 0;
-    const QByteArray text = WholeText(control);
-    const char* p = text.constData();
-    const char* end = p + text.size();
-    while (p < end && IsBlank(*p)) ++p;
-    bool negative = false;
-    if (isSigned != FALSE && p < end && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    const char* digits = p;
-    unsigned long long magnitude = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
-        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        if (magnitude > 0xFFFFFFFFULL) return 0;  // out of range, whatever follows
-        ++p;
-    }
-    if (p == digits) return 0;
-    while (p < end && IsBlank(*p)) ++p;
-    if (p != end) return 0;
-    if (isSigned != FALSE) {
-        const unsigned long long limit = negative ? 0x80000000ULL : 0x7FFFFFFFULL;
-        if (magnitude > limit) return 0;
-    }
-    if (translated != nullptr) *translated = TRUE;
-    const auto value = static_cast<UINT>(magnitude);
-    return negative ? 0U - value : value;
+    const std::optional<UINT> value =
+        control != nullptr
+            ? int_field::Parse(std::string_view(WholeText(control)), isSigned != FALSE)
+            : std::nullopt;
+    if (translated != nullptr) *translated = value.has_value() ? TRUE : FALSE;
+    return value.value_or(0);
 }
 
 BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
