@@ -6,6 +6,7 @@
 // written.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
@@ -65,7 +66,10 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return FALSE;
-    const auto text = initext::Set(ReadFile(path).value_or(std::string()), section, key, value);
+    const std::optional<std::string> old = ReadFile(path);
+    // A file that is there but cannot be read is left alone, not replaced by the one new key.
+    if (!old && QFileInfo::exists(QString::fromLocal8Bit(path))) return FALSE;
+    const auto text = initext::Set(old.value_or(std::string()), section, key, value);
     if (!text) return FALSE;
     QSaveFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::WriteOnly)) return FALSE;

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <cstring>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/profile.h"
 #include "platform/qt/qt_backend.h"
 #include "tests/platform/profile_operations_case.h"
@@ -53,6 +57,54 @@ TEST(ProfileFileTest, ReadsAndWritesAsTheHeadlessBackendDoes) {
             QFile file(QString::fromStdString(path));
             return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
         });
+}
+
+// Makes a file unreadable for as long as it lives: by its mode, and when the test runs as root
+// (whom modes do not stop) by checking file access as an ordinary user that owns the folder.
+class Unreadable {
+  public:
+    Unreadable(const QByteArray& folder, const QByteArray& file) : file_(file) {
+        ::chmod(file.constData(), S_IWUSR);
+        if (::geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            owned_ = ::chown(folder.constData(), kNobody, kNobody) == 0 &&
+                     ::chown(file.constData(), kNobody, kNobody) == 0;
+            ::setfsuid(kNobody);
+        }
+    }
+    ~Unreadable() {
+        if (::geteuid() == 0) ::setfsuid(0);
+        ::chmod(file_.constData(), S_IRUSR | S_IWUSR);
+    }
+    Unreadable(const Unreadable&) = delete;
+    Unreadable& operator=(const Unreadable&) = delete;
+    bool Owned() const { return ::geteuid() != 0 || owned_; }
+
+  private:
+    QByteArray file_;
+    bool owned_ = false;
+};
+
+TEST(ProfileFileTest, WriteToAFileItCannotReadFailsAndLeavesIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("brisko.ini")).toLocal8Bit();
+    const QByteArray text = "[X Axis]\nAxis=2\n; the operator's note\n";
+    {
+        QFile file(QString::fromLocal8Bit(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    {
+        const Unreadable unreadable(folder.path().toLocal8Bit(), path);
+        ASSERT_TRUE(unreadable.Owned());
+        ASSERT_FALSE(QFile(QString::fromLocal8Bit(path)).open(QIODevice::ReadOnly));
+        EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Flip", "1", path.constData()));
+        EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 7, path.constData()), 7u);
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), text.toStdString());
 }
 
 // Tests take the program file to live in their own folder, so the settings file beside it is
