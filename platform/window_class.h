@@ -19,8 +19,12 @@ struct WNDCLASSA {
 inline constexpr int GCL_HBRBACKGROUND = -10;
 
 // Registers a class by name for later windows, templates' controls included. Returns 0 when the
-// name is already registered or the record is unusable.
+// name is already registered, the record is unusable or no atoms are left.
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
+
+// Fills `windowClass` with the record of the class registered under that name (or atom). FALSE,
+// leaving it alone, when no such class is registered.
+BOOL GetClassInfoA(HINSTANCE instance, const char* className, WNDCLASSA* windowClass);
 
 // The default handling: WM_SETTEXT / WM_GETTEXT keep the window's text; everything else is 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

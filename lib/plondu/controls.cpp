@@ -1,5 +1,6 @@
 // The readout and lamp controls: window classes drawn through the platform's painting.
 #include <cstring>
+#include <initializer_list>
 
 #include "lib/plondu/plondu.h"
 #include "lib/plondu/plondu_internal.h"
@@ -108,7 +109,13 @@ BOOL PlonduRegisterControls() {
     lamp.hInstance = GetModuleHandleA(nullptr);
     lamp.lpszClassName = PLONDU_LED_CLASS;
     // A second call finds both classes registered already; they still exist, which is what counts.
-    RegisterClassA(&readout);
-    RegisterClassA(&lamp);
+    // A class that is neither registered now nor there from before is reported.
+    for (const WNDCLASSA* record : {&readout, &lamp}) {
+        WNDCLASSA existing{};
+        if (RegisterClassA(record) == 0 &&
+            GetClassInfoA(record->hInstance, record->lpszClassName, &existing) == FALSE) {
+            return FALSE;
+        }
+    }
     return TRUE;
 }

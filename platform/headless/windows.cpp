@@ -443,6 +443,19 @@ ATOM RegisterClassA(const WNDCLASSA* record) {
     return atom;
 }
 
+BOOL GetClassInfoA(HINSTANCE, const char* className, WNDCLASSA* record) {
+    // Classes are looked up by name only here; an atom (below 0x10000) finds nothing.
+    const bool byName = reinterpret_cast<std::uintptr_t>(className) >= 0x10000;
+    const auto it = byName ? S().classes.find(Upper(className)) : S().classes.end();
+    const BOOL found = it != S().classes.end() && record ? TRUE : FALSE;
+    if (found) {
+        *record = it->second.record;
+        record->lpszClassName = it->second.name.c_str();
+    }
+    Line("GetClassInfoA(" + Arg(byName ? className : nullptr) + ") = " + Str(found));
+    return found;
+}
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
     if (!w) return 0;

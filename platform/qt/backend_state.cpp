@@ -24,6 +24,7 @@ void ResetBackend() {
     }
     state.windows.clear();
     state.classes.clear();
+    state.nextAtom = BackendState{}.nextAtom;
     state.menus.clear();
     state.contexts.clear();
     state.objects.clear();

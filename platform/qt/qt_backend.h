@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/window_class.h"
 
 class QEventLoop;
 
@@ -30,6 +31,7 @@ enum class Kind { Dialog, PushButton, CheckBox, GroupBox, Static, Edit, ComboBox
 struct WindowClass {
     std::string name;
     ATOM atom = 0;
+    WNDCLASSA record{};  // as registered; its name points at `name`
     WNDPROC proc = nullptr;
     int wndExtra = 0;
     HBRUSH background = nullptr;
@@ -89,7 +91,8 @@ struct DeviceContext {
 };
 
 // Everything the backend keeps between calls (the joystick service and the timers keep their
-// own). The handle counters run on across a reset, so a handle from before it finds nothing.
+// own). The handle counters run on across a reset, so a handle from before it finds nothing;
+// class atoms start again, since every class is gone.
 struct BackendState {
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
     std::uintptr_t nextWindow = 1;

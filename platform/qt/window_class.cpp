@@ -91,10 +91,19 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     record->proc = windowClass->lpfnWndProc;
     record->wndExtra = windowClass->cbWndExtra;
     record->background = windowClass->hbrBackground;
+    record->record = *windowClass;
+    record->record.lpszClassName = record->name.c_str();
     record->atom = Backend().nextAtom++;  // after 0xFFFF it wraps to 0: no atoms are left
     const ATOM atom = record->atom;
     Classes()[key] = std::move(record);
     return atom;
+}
+
+BOOL GetClassInfoA(HINSTANCE, const char* className, WNDCLASSA* windowClass) {
+    const WindowClass* found = FindWindowClass(className);
+    if (found == nullptr || windowClass == nullptr) return FALSE;
+    *windowClass = found->record;
+    return TRUE;
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

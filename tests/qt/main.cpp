@@ -6,17 +6,15 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "lib/plondu/plondu.h"
-#include "platform/qt/qt_backend.h"
+#include "tests/qt/qt_test_support.h"
 #include "tests/support/test_folders.h"
 
 int main(int argc, char** argv) {
-    const TestFolders& folders = ProcessFolders();
+    ProcessFolders();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    dozqt::SetModulePath((folders.Program() / "doz").string());
-    if (PlonduLibrary()->Init() == FALSE) {
+    if (!qttest::FreshBackend()) {
         std::fprintf(stderr, "the dialog library's control classes could not be registered\n");
         return 1;
     }

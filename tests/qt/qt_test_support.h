@@ -12,12 +12,23 @@
 #include <functional>
 #include <vector>
 
+#include "lib/plondu/plondu.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
+#include "tests/support/test_folders.h"
 
 namespace qttest {
+
+// A fresh backend as the test program's entry sets it up: the program file in the test's own
+// folder, and the dialog library's control classes registered as the program's start does.
+// False when the classes could not be registered.
+inline bool FreshBackend() {
+    dozqt::ResetBackend();
+    dozqt::SetModulePath((ProcessFolders().Program() / "doz").string());
+    return PlonduLibrary()->Init() != FALSE;
+}
 
 struct Message {
     HWND window;
