@@ -1,5 +1,6 @@
 // The main window's template on the Qt backend: routing of clicks, menu, keys and close box;
 // modal loops that keep timers and posted messages flowing; dialog lifetime; message boxes.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -102,7 +103,7 @@ TEST_F(MainDialogTest, TimersAndPostedMessagesKeepComingWhileAMessageBoxIsOpen) 
         ASSERT_TRUE(PostMessageA(dialog, kPing, 3, 4));
         EXPECT_EQ(Rec().Count(kPing), 0);  // queued, not delivered inside the call
         bool answeredLate = false;
-        WhenBoxOpens([&](QMessageBox* box) {
+        const WhenBoxOpens answer([&](QMessageBox* box) {
             // Answer only once the procedure has had ticks and the posted message meanwhile.
             answeredLate = QTest::qWaitFor(
                 [] { return Rec().Count(WM_TIMER) >= 3 && Rec().Count(kPing) == 1; });
@@ -273,7 +274,7 @@ TEST(MessageBoxTest, AnswersByButtonAndByClosing) {
     for (const Case& c : cases) {
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        WhenBoxOpens([&](QMessageBox* box) {
+        const WhenBoxOpens answer([&](QMessageBox* box) {
             text = box->text() + "|" + box->windowTitle();
             icon = box->icon();
             if (c.press == QMessageBox::NoButton) {
@@ -286,6 +287,17 @@ TEST(MessageBoxTest, AnswersByButtonAndByClosing) {
         EXPECT_EQ(text, QStringLiteral("Retry the test?|Doz"));
         EXPECT_EQ(icon, c.icon) << c.type;
     }
+}
+
+// The test helpers cannot pass without running: a box answer that was never needed fails, and so
+// does a dialog script when its dialog is never made.
+TEST(MessageBoxTest, HelpersFailWhenTheirBoxOrDialogNeverCame) {
+    EXPECT_NONFATAL_FAILURE({ const WhenBoxOpens answer([](QMessageBox*) {}); },
+                            "no message box opened to be answered");
+    bool ran = false;
+    EXPECT_NONFATAL_FAILURE(RunDialog("NoSuchDialog", [&ran](HWND) { ran = true; }),
+                            "dialog \"NoSuchDialog\" could not be made");
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -117,8 +117,9 @@ inline INT_PTR RunDialog(const char* name, const std::function<void(HWND)>& scri
         ADD_FAILURE() << "dialog \"" << name << "\" could not be made";
     } else if (!ran) {
         ADD_FAILURE() << "dialog \"" << name << "\" never showed, so its script did not run";
+    } else {
+        EXPECT_EQ(result, expected) << "result of dialog \"" << name << '"';
     }
-    EXPECT_EQ(result, expected) << "result of dialog \"" << name << '"';
     return result;
 }
 
@@ -132,19 +133,32 @@ inline QMessageBox* OpenBox() {
     return nullptr;
 }
 
-// Queued before the box opens: polls from the event loop until a box is open, then answers.
-inline void WhenBoxOpens(std::function<void(QMessageBox*)> answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (QMessageBox* box = OpenBox()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(box);
-        }
-    });
-    poll->start();
-}
+// Made before the box opens: polls from the event loop until a box is open, then answers it.
+// The test fails when no box opened while this lived.
+class WhenBoxOpens {
+  public:
+    explicit WhenBoxOpens(std::function<void(QMessageBox*)> answer) : answer_(std::move(answer)) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (QMessageBox* box = OpenBox()) {
+                poll_.stop();
+                answered_ = true;
+                answer_(box);
+            }
+        });
+        poll_.start();
+    }
+    ~WhenBoxOpens() {
+        if (!answered_) ADD_FAILURE() << "no message box opened to be answered";
+    }
+    WhenBoxOpens(const WhenBoxOpens&) = delete;
+    WhenBoxOpens& operator=(const WhenBoxOpens&) = delete;
+
+  private:
+    std::function<void(QMessageBox*)> answer_;
+    QTimer poll_;
+    bool answered_ = false;
+};
 
 inline bool IsCommand(const Message& m, WPARAM wParam, LPARAM lParam) {
     return m.message == WM_COMMAND && m.wParam == wParam && m.lParam == lParam;
