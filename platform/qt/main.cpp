@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/winmain.h"
@@ -14,7 +16,36 @@
 #include "platform/window.h"
 #include "platform/window_class.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: doz [--help] [--version] [Qt options]\n"
+    "A jog station for multi-axis motion controllers: two axes follow joystick 1.\n"
+    "With no joystick attached, an on-screen joystick stands in; the motion controllers are\n"
+    "simulated. Settings are kept in brisko.ini beside the program.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+// Answers --help and --version before any window system is needed; true when one was answered.
+bool AnsweredInformationOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Doz %s\n", DOZ_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (AnsweredInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Doz"));
 
