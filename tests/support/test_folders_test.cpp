@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "lib/ketrix/controller_config.h"
+#include "lib/initext/user_config.h"
 #include "lib/plondu/axis_store.h"
 #include "tests/support/test_folders.h"
 
@@ -28,7 +28,7 @@ TEST(TestFoldersTest, HomeAndConfigurationAreFreshFoldersOfThisProcess) {
     EXPECT_TRUE(std::filesystem::is_empty(folders.Config()));
     EXPECT_TRUE(std::filesystem::is_directory(folders.Program()));
     // The files the libraries read by default lie in there.
-    EXPECT_TRUE(Inside(ketrix::UserConfigPath("controllers.ini"), folders.Config()));
+    EXPECT_TRUE(Inside(initext::UserConfigPath("controllers.ini"), folders.Config()));
     EXPECT_TRUE(Inside(PlonduAxisStorePath(), folders.Config()));
 }
 
