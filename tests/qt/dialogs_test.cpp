@@ -297,6 +297,13 @@ TEST(MessageBoxTest, HelpersFailWhenTheirBoxOrDialogNeverCame) {
     bool ran = false;
     EXPECT_NONFATAL_FAILURE(RunDialog("NoSuchDialog", [&ran](HWND) { ran = true; }),
                             "dialog \"NoSuchDialog\" could not be made");
+    const DLGPROC endsAtOnce = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+        if (message == WM_INITDIALOG) EndDialog(dialog, 3);
+        return TRUE;
+    };
+    EXPECT_NONFATAL_FAILURE(RunDialog(
+                                "MainDialog", [&ran](HWND) { ran = true; }, nullptr, endsAtOnce, 3),
+                            "dialog \"MainDialog\" never showed, so its script did not run");
     EXPECT_FALSE(ran);
 }
 

@@ -82,7 +82,8 @@ inline constexpr INT_PTR kScriptDone = 4711;
 inline HWND DialogNamed(const char* name, bool visibleOnly) {
     HWND found = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if ((w->isVisible() || !visibleOnly) && w->objectName() == QLatin1String(name)) {
+        if ((w->isVisible() || !visibleOnly) &&
+            w->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
             if (HWND handle = dozqt::HandleOfWidget(w)) found = handle;
         }
     }
@@ -108,6 +109,7 @@ inline INT_PTR RunDialog(const char* name, const std::function<void(HWND)>& scri
             script(dialog);
         } else {
             dialog = DialogNamed(name, false);  // made but hidden: end it all the same
+            if (dialog == nullptr) dialog = Rec().dialog;
         }
         EndDialog(dialog, kScriptDone);
     });
