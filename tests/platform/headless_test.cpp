@@ -30,15 +30,26 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-// Runs a driver function inside the main window's modal loop.
+// Runs a driver function inside the main window's modal loop. A dialog or message box nobody
+// scripted fails the test, and so does a body that never ran (checked at the end of the test).
 class LoopDriver : public headless::Driver {
   public:
     std::function<void(HWND)> body;
     std::vector<int> answers;
-    void RunDialog(HWND dialog, const char*) override {
-        if (body) body(dialog);
+    bool ran = false;
+    void RunDialog(HWND dialog, const char* templateName) override {
+        if (!body) {
+            ADD_FAILURE() << "unexpected dialog \"" << templateName << '"';
+            return;
+        }
+        ran = true;
+        body(dialog);
     }
-    int AnswerMessageBox(HWND, const char*, const char*, UINT) override {
+    int AnswerMessageBox(HWND, const char* text, const char*, UINT) override {
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected message box \"" << (text != nullptr ? text : "") << '"';
+            return IDCANCEL;
+        }
         const int a = answers.front();
         answers.erase(answers.begin());
         return a;
@@ -54,7 +65,11 @@ class HeadlessTest : public ::testing::Test {
         PlonduLibrary()->Init();
         headless::SetDriver(&driver);
     }
-    void TearDown() override { headless::Reset(); }
+    void TearDown() override {
+        if (driver.body && !driver.ran) ADD_FAILURE() << "the dialog's body never ran";
+        EXPECT_TRUE(driver.answers.empty()) << "scripted message box answers were never asked for";
+        headless::Reset();
+    }
     INT_PTR RunMain(DLGPROC proc = RecordingProc) {
         return DialogBoxParamA(nullptr, "MainDialog", nullptr, proc, 42);
     }
