@@ -93,6 +93,8 @@ struct DeviceContext {
 // Everything the backend keeps between calls (the joystick service and the timers keep their
 // own). The handle counters run on across a reset, so a handle from before it finds nothing;
 // class atoms start again, since every class is gone.
+class WindowTimer;  // timers.cpp
+
 struct BackendState {
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
     std::uintptr_t nextWindow = 1;
@@ -105,6 +107,10 @@ struct BackendState {
     std::uintptr_t nextObject = 1;  // brushes and device contexts share one series
     std::uintptr_t stockBrushes[kStockBrushes] = {};
     std::string modulePath;  // what GetModuleFileNameA reports; empty: the program file
+    // Running timers by window and identifier; a window's go when it is forgotten. The joystick
+    // service is not here: SDL's joystick subsystem belongs to the process, and its capture ends
+    // with its window too.
+    std::map<std::pair<std::uintptr_t, UINT_PTR>, WindowTimer*> timers;
 };
 BackendState& Backend();
 

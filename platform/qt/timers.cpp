@@ -17,8 +17,8 @@
 
 namespace dozqt {
 namespace {
-
 constexpr UINT kMinimumPeriod = 10;  // the desktop's USER_TIMER_MINIMUM
+}  // namespace
 
 class WindowTimer : public QObject {
   public:
@@ -63,11 +63,12 @@ class WindowTimer : public QObject {
     bool stopped_ = false;
 };
 
+namespace {
+
 using Key = std::pair<std::uintptr_t, UINT_PTR>;
 
 std::map<Key, WindowTimer*>& Timers() {
-    static std::map<Key, WindowTimer*> timers;
-    return timers;
+    return Backend().timers;
 }
 
 Key KeyOf(HWND window, UINT_PTR id) {
