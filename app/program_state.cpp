@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "ui/plot_window.h"
+
 ProgramState gState{};
 
 void ResetProgramState() {
     std::memset(&gState, 0, sizeof gState);
+    ResetPlotWindowGlobals();
 }

@@ -26,6 +26,10 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 // leaving it alone, when no such class is registered.
 BOOL GetClassInfoA(HINSTANCE instance, const char* className, WNDCLASSA* windowClass);
 
+// A value of the window's class record: GCL_HBRBACKGROUND, the background brush. Pointer-sized
+// here, as the long parameter, so that a handle fits. 0 for an unknown window or index.
+UINT_PTR GetClassLongA(HWND window, int index);
+
 // The default handling: WM_SETTEXT / WM_GETTEXT keep the window's text; everything else is 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

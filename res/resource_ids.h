@@ -74,5 +74,8 @@ DOZ_CONFIG_CONTROL_IDS(DOZ_DEFINE_CONTROL_ID)
 #undef DOZ_DEFINE_CONTROL_ID
 #undef DOZ_DEFINE_MENU_ID
 
+// Bitmap resources: the position plot's marker.
+inline constexpr unsigned short IDB_MARKER = 4;
+
 // The one timer of the main window: the 55 ms status tick.
 inline constexpr unsigned POLL_TIMER_ID = 1;

@@ -6,4 +6,6 @@ void RegisterProgramTemplates() {
     static const MenuTemplate* const kMenus[] = {&kDozMenuTemplate};
     AddDialogTemplates(kDialogs);
     AddMenuTemplates(kMenus);
+    static const BitmapResource* const kBitmaps[] = {&kMarkerBitmap};
+    AddBitmapResources(kBitmaps);
 }

@@ -118,6 +118,24 @@ std::vector<HWND> ChildrenOf(HWND window);
 int IdOf(HWND window);
 RECT RectOf(HWND window);  // relative to the parent's client area; the screen for top windows
 bool PaintRequested(HWND window);
+// How often InvalidateRect was called on the window, and whether a pending repaint asks to erase
+// the background first.
+int RepaintRequests(HWND window);
+bool EraseRequested(HWND window);
+// What a paint drew, in order, in the window's client coordinates.
+struct Drawn {
+    enum class Kind { Fill, Bitmap };
+    Kind kind;
+    RECT rect;        // the filled rectangle, or where the copied picture lands
+    RECT visible;     // the part of `rect` inside the clip and the client area (may be empty)
+    HGDIOBJ object;   // the fill's brush, or the bitmap copied
+    WORD resourceId;  // the copied bitmap's resource (0 for fills)
+};
+// The drawing of the window's last finished paint (BeginPaint to EndPaint); empty before one.
+std::vector<Drawn> LastPaint(HWND window);
+// Drawing objects alive: bitmaps, regions and memory contexts (to see that paints give theirs
+// back).
+std::size_t DrawingObjects();
 // Check mark of a menu item of the window's menu; -1 when there is no such item.
 int MenuCheckOf(HWND window, UINT id);
 // Marks a window minimised or restored (for IsIconic).

@@ -178,6 +178,9 @@ void Reset() {
     st.files.clear();
     st.readOnly.clear();
     st.shellResult = 42;
+    st.bitmaps.clear();
+    st.regions.clear();
+    st.memoryContexts.clear();
 }
 
 void SetTrace(std::function<void(const std::string&)> sink) {

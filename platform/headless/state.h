@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,19 @@ struct Window {
     bool ended = false;
     INT_PTR result = 0;
     bool paintPending = false;
+    bool erasePending = false;
+    int repaintRequests = 0;
+    // Painting: what the paint under way has drawn so far, what the last finished one drew,
+    // and the clip selected into its context (none: the client area).
+    std::vector<Drawn> drawing;
+    std::vector<Drawn> lastPaint;
+    std::optional<RECT> clip;
+};
+
+struct Bitmap {
+    WORD resourceId;  // 0 for a memory context's placeholder
+    int width;
+    int height;
 };
 
 struct Timer {
@@ -93,6 +107,11 @@ struct State {
     std::map<std::string, bool> readOnly;
     INT_PTR shellResult = 42;
     std::set<std::string> brokenTemplates;
+    // Drawing objects by handle: bitmaps, regions (their rectangles) and memory contexts (the
+    // bitmap selected into each).
+    std::map<std::uintptr_t, Bitmap> bitmaps;
+    std::map<std::uintptr_t, RECT> regions;
+    std::map<std::uintptr_t, std::uintptr_t> memoryContexts;
 };
 
 State& S();

@@ -456,6 +456,17 @@ BOOL GetClassInfoA(HINSTANCE, const char* className, WNDCLASSA* record) {
     return found;
 }
 
+UINT_PTR GetClassLongA(HWND window, int index) {
+    Window* w = Find(window);
+    const RegisteredClass* rc = w ? ClassRecord(w->className) : nullptr;
+    UINT_PTR value = 0;
+    if (rc && index == GCL_HBRBACKGROUND) {
+        value = reinterpret_cast<UINT_PTR>(rc->record.hbrBackground);
+    }
+    Line("GetClassLongA(" + Arg(window) + ", " + Str(index) + ") = " + Hex(value));
+    return value;
+}
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
     if (!w) return 0;

@@ -28,6 +28,9 @@ void ResetBackend() {
     state.menus.clear();
     state.contexts.clear();
     state.objects.clear();
+    state.bitmaps.clear();
+    state.regions.clear();
+    state.placeholderBitmap = 0;
     for (std::uintptr_t& handle : state.stockBrushes) handle = 0;
     state.modulePath.clear();
 }

@@ -1,14 +1,20 @@
 // Qt backend: painting in WM_PAINT of registered-class windows.
 // Implements: BeginPaint, EndPaint, InvalidateRect, GetStockObject, CreateSolidBrush,
-// DeleteObject, SelectObject, FillRect, Ellipse, SetTextColor, SetBkMode, DrawTextA.
+// DeleteObject, SelectObject, FillRect, Ellipse, SetTextColor, SetBkMode, DrawTextA, LoadBitmapA,
+// GetObjectA, CreateRectRgn, CreateCompatibleDC, DeleteDC, BitBlt.
 // A device context wraps a QPainter on the window's widget; it draws only inside the widget's
-// paint event, as Qt allows. Outside one, drawing does nothing.
+// paint event, as Qt allows. Outside one, drawing does nothing. A memory context holds a bitmap
+// (a QImage) that BitBlt copies from; regions are rectangles that become the painter's clip.
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <map>
 #include <optional>
 
+#include "platform/bitmaps.h"
 #include "platform/paint.h"
 #include "platform/qt/qt_backend.h"
 
@@ -65,6 +71,22 @@ std::optional<QColor> BrushColor(HBRUSH brush) {
 
 QRect ToQRect(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+std::uintptr_t Key(const void* handle) {
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
+
+// The 1 × 1 picture a new memory context holds, as on the desktop; never deleted.
+std::uintptr_t PlaceholderBitmap() {
+    std::uintptr_t& handle = Backend().placeholderBitmap;
+    if (handle == 0) {
+        handle = NextHandle();
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        Backend().bitmaps[handle] = image;
+    }
+    return handle;
 }
 
 }  // namespace
@@ -134,7 +156,10 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    auto it = Objects().find(reinterpret_cast<std::uintptr_t>(object));
+    const std::uintptr_t key = Key(object);
+    if (key != 0 && key == Backend().placeholderBitmap) return TRUE;
+    if (Backend().bitmaps.erase(key) != 0 || Backend().regions.erase(key) != 0) return TRUE;
+    auto it = Objects().find(key);
     if (it == Objects().end()) return FALSE;
     if (!it->second.stock) Objects().erase(it);  // stock objects are never deleted
     return TRUE;
@@ -142,6 +167,20 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     DeviceContext* context = FindContext(dc);
+    if (context == nullptr) return nullptr;
+    if (auto region = Backend().regions.find(Key(object)); region != Backend().regions.end()) {
+        if (context->memory) return nullptr;
+        // Qt keeps the paint event's own clip apart and always intersects with it.
+        if (context->painter) context->painter->setClipRect(region->second, Qt::ReplaceClip);
+        const auto kind = static_cast<std::uintptr_t>(region->second.isEmpty() ? 1 : 2);
+        return reinterpret_cast<HGDIOBJ>(kind);
+    }
+    if (Backend().bitmaps.count(Key(object)) != 0) {
+        if (!context->memory) return nullptr;
+        const std::uintptr_t previous = context->bitmap;
+        context->bitmap = Key(object);
+        return reinterpret_cast<HGDIOBJ>(previous);
+    }
     auto it = Objects().find(reinterpret_cast<std::uintptr_t>(object));
     if (context == nullptr || it == Objects().end()) return nullptr;
     HGDIOBJ previous = context->brush;
@@ -218,4 +257,84 @@ int DrawTextA(HDC dc, const char* text, int count, RECT* rect, UINT format) {
         painter->drawText(box, flags, string);
     }
     return used.height();
+}
+
+HBITMAP LoadBitmapA(HINSTANCE, const char* name) {
+    const std::uintptr_t id = Key(name);
+    const BitmapResource* resource =
+        id < 0x10000 ? FindBitmapResource(static_cast<WORD>(id)) : nullptr;
+    if (resource == nullptr) return nullptr;
+    const std::vector<COLORREF> colors = BitmapColors(*resource);
+    if (colors.empty()) return nullptr;
+    QImage image(resource->width, resource->height, QImage::Format_RGB32);
+    for (int y = 0; y < resource->height; ++y) {
+        for (int x = 0; x < resource->width; ++x) {
+            const COLORREF c = colors[static_cast<std::size_t>(y * resource->width + x)];
+            image.setPixel(x, y, ToQColor(c).rgb());
+        }
+    }
+    const std::uintptr_t handle = NextHandle();
+    Backend().bitmaps[handle] = image;
+    return reinterpret_cast<HBITMAP>(handle);
+}
+
+int GetObjectA(HGDIOBJ object, int size, void* out) {
+    auto it = Backend().bitmaps.find(Key(object));
+    if (it == Backend().bitmaps.end() || out == nullptr ||
+        size < static_cast<int>(sizeof(BITMAP))) {
+        return 0;
+    }
+    const bool placeholder = it->first == Backend().placeholderBitmap;
+    const int bits = placeholder ? 1 : 4;  // resources are 16-colour pictures
+    const int width = it->second.width();
+    // Rows are padded to whole 16-bit words.
+    const BITMAP info{0,
+                      width,
+                      it->second.height(),
+                      (width * bits + 15) / 16 * 2,
+                      1,
+                      static_cast<WORD>(bits),
+                      nullptr};
+    std::memcpy(out, &info, sizeof info);
+    return static_cast<int>(sizeof info);
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+    const std::uintptr_t handle = NextHandle();
+    // Widened: the size of a rectangle near the 32-bit edges must not overflow.
+    const long long width = std::max(0LL, static_cast<long long>(right) - left);
+    const long long height = std::max(0LL, static_cast<long long>(bottom) - top);
+    Backend().regions[handle] =
+        QRect(left, top, static_cast<int>(std::min<long long>(width, INT_MAX)),
+              static_cast<int>(std::min<long long>(height, INT_MAX)));
+    return reinterpret_cast<HRGN>(handle);
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+    if (dc != nullptr && FindContext(dc) == nullptr) return nullptr;
+    auto context = std::make_unique<DeviceContext>();
+    context->memory = true;
+    context->bitmap = PlaceholderBitmap();
+    const std::uintptr_t handle = NextHandle();
+    Contexts()[handle] = std::move(context);
+    return reinterpret_cast<HDC>(handle);
+}
+
+BOOL DeleteDC(HDC dc) {
+    auto it = Contexts().find(Key(dc));
+    if (it == Contexts().end() || !it->second->memory) return FALSE;
+    Contexts().erase(it);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+    DeviceContext* to = FindContext(dest);
+    DeviceContext* from = FindContext(source);
+    if (to == nullptr || from == nullptr || !from->memory || rop != SRCCOPY) return FALSE;
+    auto picture = Backend().bitmaps.find(from->bitmap);
+    if (picture == Backend().bitmaps.end()) return FALSE;
+    if (to->painter && width > 0 && height > 0) {
+        to->painter->drawImage(QPoint(x, y), picture->second, QRect(sx, sy, width, height));
+    }
+    return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
@@ -88,6 +89,9 @@ struct DeviceContext {
     COLORREF bkColor = RGB(255, 255, 255);
     HGDIOBJ brush = nullptr;
     std::optional<QColor> brushColor;
+    // A memory context (CreateCompatibleDC) holds a picture instead of a painter.
+    bool memory = false;
+    std::uintptr_t bitmap = 0;
 };
 
 // Everything the backend keeps between calls (the joystick service and the timers keep their
@@ -104,7 +108,11 @@ struct BackendState {
     std::uintptr_t nextMenu = 1;
     std::map<std::uintptr_t, Brush> objects;  // brushes
     std::map<std::uintptr_t, std::unique_ptr<DeviceContext>> contexts;
-    std::uintptr_t nextObject = 1;  // brushes and device contexts share one series
+    std::map<std::uintptr_t, QImage> bitmaps;
+    std::map<std::uintptr_t, QRect> regions;
+    std::uintptr_t placeholderBitmap = 0;  // what a new memory context holds
+    std::uintptr_t nextObject =
+        1;  // brushes, bitmaps, regions and device contexts share one series
     std::uintptr_t stockBrushes[kStockBrushes] = {};
     std::string modulePath;  // what GetModuleFileNameA reports; empty: the program file
     // Running timers by window and identifier; a window's go when it is forgotten. The joystick

@@ -1,6 +1,7 @@
 // Qt backend: registered window classes and their windows.
-// Implements: RegisterClassA, DefWindowProcA, SetWindowLongA, GetWindowLongA, CreateWindowExA;
-// the widget whose paint events reach the class procedure as WM_PAINT.
+// Implements: RegisterClassA, GetClassInfoA, GetClassLongA, DefWindowProcA, SetWindowLongA,
+// GetWindowLongA, CreateWindowExA; the widget whose paint events reach the class procedure as
+// WM_PAINT.
 #include <QPaintEvent>
 #include <algorithm>
 #include <cctype>
@@ -104,6 +105,14 @@ BOOL GetClassInfoA(HINSTANCE, const char* className, WNDCLASSA* windowClass) {
     if (found == nullptr || windowClass == nullptr) return FALSE;
     *windowClass = found->record;
     return TRUE;
+}
+
+UINT_PTR GetClassLongA(HWND window, int index) {
+    const Window* record = FindWindow(window);
+    if (record == nullptr || record->windowClass == nullptr || index != GCL_HBRBACKGROUND) {
+        return 0;
+    }
+    return reinterpret_cast<UINT_PTR>(record->windowClass->background);
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
