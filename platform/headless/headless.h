@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,10 +127,11 @@ bool EraseRequested(HWND window);
 struct Drawn {
     enum class Kind { Fill, Bitmap };
     Kind kind;
-    RECT rect;        // the filled rectangle, or where the copied picture lands
-    RECT visible;     // the part of `rect` inside the clip and the client area (may be empty)
-    HGDIOBJ object;   // the fill's brush, or the bitmap copied
-    WORD resourceId;  // the copied bitmap's resource (0 for fills)
+    RECT rect;     // the filled rectangle, or where the copied picture lands
+    RECT visible;  // the part of `rect` inside the clip and the client area (may be empty)
+    std::optional<RECT> clip;  // the clip region selected into the context then, if any
+    HGDIOBJ object;            // the fill's brush, or the bitmap copied
+    WORD resourceId;           // the copied bitmap's resource (0 for fills)
 };
 // The drawing of the window's last finished paint (BeginPaint to EndPaint); empty before one.
 std::vector<Drawn> LastPaint(HWND window);

@@ -125,7 +125,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     Line("FillRect(" + R(rect) + ")");
     Window* w = PaintTarget(dc);
-    if (w && rect) w->drawing.push_back({Drawn::Kind::Fill, *rect, Visible(w, *rect), brush, 0});
+    if (w && rect)
+        w->drawing.push_back({Drawn::Kind::Fill, *rect, Visible(w, *rect), w->clip, brush, 0});
     return dc ? 1 : 0;
 }
 
@@ -192,8 +193,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int, int,
         const RECT r{x, y, edge(x, width), edge(y, height)};
         const auto bitmap = S().bitmaps.find(memory->second);
         const WORD id = bitmap != S().bitmaps.end() ? bitmap->second.resourceId : 0;
-        w->drawing.push_back(
-            {Drawn::Kind::Bitmap, r, Visible(w, r), reinterpret_cast<HGDIOBJ>(memory->second), id});
+        w->drawing.push_back({Drawn::Kind::Bitmap, r, Visible(w, r), w->clip,
+                              reinterpret_cast<HGDIOBJ>(memory->second), id});
     }
     Line("BitBlt(" + (w ? Arg(H(w)) : std::string("NULL")) + ", " + std::to_string(x) + ", " +
          std::to_string(y) + ", " + std::to_string(width) + ", " + std::to_string(height) + ", " +

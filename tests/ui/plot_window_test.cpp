@@ -284,6 +284,12 @@ TEST_F(PlotWindowTest, PaintFillsBlackAndClipsTheMarkerToTheClientArea) {
             EXPECT_EQ(drawn[0].visible.right, 127);
             EXPECT_EQ(drawn[0].visible.bottom, 126);
             const RECT& v = drawn[1].visible;
+            // The marker is drawn inside a clip of exactly the client area.
+            ASSERT_TRUE(drawn[1].clip.has_value());
+            EXPECT_EQ(drawn[1].clip->left, 0);
+            EXPECT_EQ(drawn[1].clip->top, 0);
+            EXPECT_EQ(drawn[1].clip->right, 127);
+            EXPECT_EQ(drawn[1].clip->bottom, 126);
             EXPECT_EQ(drawn[1].rect.right - drawn[1].rect.left, 16);
             EXPECT_EQ(v.left, c.visible.left) << c.px << ", " << c.py;
             EXPECT_EQ(v.top, c.visible.top) << c.px << ", " << c.py;
