@@ -42,5 +42,6 @@ struct ProgramState {
 // The one instance; zero at program start.
 extern ProgramState gState;
 
-// Puts every field back to zero, as at program start (tests and the scenario runner start over).
+// Puts every field back to zero, and the position plot's program-wide values (its class still to
+// be registered, no marker loaded), as at program start (tests and the scenario runner start over).
 void ResetProgramState();
