@@ -1,7 +1,5 @@
 #include "ui/plot_window.h"
 
-#include <algorithm>
-
 #include "platform/messages.h"
 #include "platform/paint.h"
 #include "platform/window.h"
