@@ -1,5 +1,7 @@
 #include "ui/plot_window.h"
 
+#include <initializer_list>
+
 #include "platform/messages.h"
 #include "platform/paint.h"
 #include "platform/window.h"
