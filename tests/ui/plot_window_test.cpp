@@ -96,7 +96,9 @@ COLORREF MarkerColor(char letter) {
     return letter == 'W' ? RGB(255, 255, 255) : letter == 'G' ? RGB(128, 128, 128) : RGB(0, 0, 0);
 }
 
-TEST_F(ProgramFixture, MarkerBitmapIsTheSixteenPixelCross) {
+using MarkerBitmapTest = ProgramFixture;
+
+TEST_F(MarkerBitmapTest, IsTheSixteenPixelCross) {
     const BitmapResource* resource = FindBitmapResource(4);
     ASSERT_NE(resource, nullptr);
     const std::vector<COLORREF> colors = BitmapColors(*resource);

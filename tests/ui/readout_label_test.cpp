@@ -8,7 +8,9 @@
 
 namespace {
 
-TEST_F(ProgramFixture, ReadoutLabelFollowsDisplayAndIgnoresUnknownValues) {
+using ReadoutLabelTest = ProgramFixture;
+
+TEST_F(ReadoutLabelTest, FollowsDisplayAndIgnoresUnknownValues) {
     // Steps on one label, each starting from what the previous one left.
     struct Step {
         std::int16_t display;
