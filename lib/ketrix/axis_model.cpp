@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/ketrix/simulator_parameters.h"
+
 namespace ketrix {
 
 namespace {
@@ -16,15 +18,11 @@ double LagFactor(double lagMs) {
 }  // namespace
 
 bool ValidParameters(const KtxAxisParameters& p) {
-    const double all[] = {p.maxVelocity,  p.acceleration,  p.deceleration, p.followingErrorLimit,
-                          p.softLimitLow, p.softLimitHigh, p.servoLagMs,   p.settleWindow};
-    for (double v : all) {
-        if (!(std::fabs(v) <= KTX_POSITION_LIMIT)) return false;  // NaN and infinity fail too
+    KtxAxisParameters copy = p;
+    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+        if (!KetrixAxisParameterInRange(i, *KetrixAxisParameterField(&copy, i))) return false;
     }
-    // A lag beyond a second would make an axis that never settles on screen.
-    return p.maxVelocity > 0.0 && p.acceleration > 0.0 && p.deceleration > 0.0 &&
-           p.followingErrorLimit >= 0.0 && p.softLimitLow < p.softLimitHigh &&
-           p.servoLagMs >= 0.0 && p.servoLagMs <= 1000.0 && p.settleWindow >= 0.0;
+    return p.softLimitLow < p.softLimitHigh;
 }
 
 Axis::Axis(const KtxAxisParameters& parameters) {

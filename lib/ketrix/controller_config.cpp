@@ -21,20 +21,28 @@ namespace {
 constexpr int kMaxDiagnostics = 20;
 constexpr std::uint32_t kMaxReadDelayMs = 10000;
 
-// The axis parameter keys, shared by controller sections (every axis) and axis sections.
+// The axis parameter keys, shared by controller sections (every axis) and axis sections, with
+// the range each value must lie in.
 struct ParameterKey {
     const char* name;
     double KtxAxisParameters::*field;
+    KtxParameterRange range;
 };
+constexpr double kLimit = KTX_POSITION_LIMIT;
+constexpr KtxParameterRange kAbove0{0.0, 0, kLimit};
+constexpr KtxParameterRange kFrom0{0.0, 1, kLimit};
+constexpr KtxParameterRange kAny{-kLimit, 1, kLimit};
+// A lag beyond a second would make an axis that never settles on screen.
+constexpr KtxParameterRange kLag{0.0, 1, 1000.0};
 constexpr ParameterKey kParameterKeys[KTX_AXIS_PARAMETER_COUNT] = {
-    {"max_velocity", &KtxAxisParameters::maxVelocity},
-    {"acceleration", &KtxAxisParameters::acceleration},
-    {"deceleration", &KtxAxisParameters::deceleration},
-    {"following_error_limit", &KtxAxisParameters::followingErrorLimit},
-    {"soft_limit_low", &KtxAxisParameters::softLimitLow},
-    {"soft_limit_high", &KtxAxisParameters::softLimitHigh},
-    {"servo_lag_ms", &KtxAxisParameters::servoLagMs},
-    {"settle_window", &KtxAxisParameters::settleWindow},
+    {"max_velocity", &KtxAxisParameters::maxVelocity, kAbove0},
+    {"acceleration", &KtxAxisParameters::acceleration, kAbove0},
+    {"deceleration", &KtxAxisParameters::deceleration, kAbove0},
+    {"following_error_limit", &KtxAxisParameters::followingErrorLimit, kFrom0},
+    {"soft_limit_low", &KtxAxisParameters::softLimitLow, kAny},
+    {"soft_limit_high", &KtxAxisParameters::softLimitHigh, kAny},
+    {"servo_lag_ms", &KtxAxisParameters::servoLagMs, kLag},
+    {"settle_window", &KtxAxisParameters::settleWindow, kFrom0},
 };
 
 const ParameterKey* FindParameterKey(std::string_view key) {
@@ -311,4 +319,17 @@ const char* KetrixAxisParameterName(int index) {
 double* KetrixAxisParameterField(KtxAxisParameters* parameters, int index) {
     if (parameters == nullptr || index < 0 || index >= KTX_AXIS_PARAMETER_COUNT) return nullptr;
     return &(parameters->*ketrix::kParameterKeys[index].field);
+}
+
+int32_t KetrixAxisParameterRange(int index, KtxParameterRange* range) {
+    if (range == nullptr || index < 0 || index >= KTX_AXIS_PARAMETER_COUNT) return 0;
+    *range = ketrix::kParameterKeys[index].range;
+    return 1;
+}
+
+int32_t KetrixAxisParameterInRange(int index, double value) {
+    KtxParameterRange r{};
+    if (!KetrixAxisParameterRange(index, &r)) return 0;
+    // NaN fails every comparison, so it is never in range.
+    return (r.lowIncluded ? value >= r.low : value > r.low) && value <= r.high ? 1 : 0;
 }

@@ -23,6 +23,18 @@ enum { KTX_AXIS_PARAMETER_COUNT = 8 };
 const char* KetrixAxisParameterName(int index);
 double* KetrixAxisParameterField(KtxAxisParameters* parameters, int index);
 
+/* The range of parameter `index`: a value v lies in it when low < v (low <= v when lowIncluded
+ * is nonzero) and v <= high; NaN never does. Every range lies within +-KTX_POSITION_LIMIT. Each
+ * parameter in its range, and softLimitLow below softLimitHigh, is the whole check of
+ * KetrixValidAxisParameters. The Range call gives 0 for an unknown index or a NULL range. */
+typedef struct KtxParameterRange {
+    double low;
+    int32_t lowIncluded;
+    double high;
+} KtxParameterRange;
+int32_t KetrixAxisParameterRange(int index, KtxParameterRange* range);
+int32_t KetrixAxisParameterInRange(int index, double value);
+
 /* The controllers file read by the next KetrixSimulator() call. NULL (or "") goes back to the
  * default: $XDG_CONFIG_HOME/doz/controllers.ini, or ~/.config/doz/controllers.ini. */
 void KetrixSetConfigurationPath(const char* path);

@@ -1,0 +1,178 @@
+// The axis setup dialog: one axis's controller parameters, each in a field with its unit. OK
+// checks every field and applies them all at once through the bound motion library; a field
+// that is not a number or out of its range is refused with a message naming it, and nothing is
+// applied.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "lib/plondu/dialog_ids.h"
+#include "lib/plondu/dialog_support.h"
+#include "lib/plondu/plondu.h"
+#include "lib/plondu/plondu_internal.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace plondu;
+
+// Labels and units of the parameters, in the motion library's parameter order.
+struct FieldLook {
+    const char* label;
+    const char* unit;
+};
+constexpr FieldLook kFields[KTX_AXIS_PARAMETER_COUNT] = {
+    {"Maximum velocity", "counts/s"},
+    {"Acceleration", "counts/s\xB2"},
+    {"Deceleration", "counts/s\xB2"},
+    {"Following-error limit", "counts"},
+    {"Soft limit low", "counts"},
+    {"Soft limit high", "counts"},
+    {"Servo lag", "ms"},
+    {"Settle window", "counts"},
+};
+constexpr int kLowLimit = 4;  // the soft limits' parameter indices
+constexpr int kHighLimit = 5;
+
+constexpr short kRowHeight = 16;
+constexpr short kButtonsTop = 8 + kRowHeight * KTX_AXIS_PARAMETER_COUNT + 16;
+constexpr std::size_t kItemCount = 3 * KTX_AXIS_PARAMETER_COUNT + 3;
+
+constexpr std::array<DialogItemTemplate, kItemCount> MakeItems() {
+    std::array<DialogItemTemplate, kItemCount> items{};
+    std::size_t n = 0;
+    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+        const auto top = static_cast<short>(8 + kRowHeight * i);
+        items[n++] = {-1, "STATIC", kTextStyle,      8, static_cast<short>(top + 2),
+                      84, 8,        kFields[i].label};
+        items[n++] = {PLD_SETUP_FIRST_FIELD + i, "EDIT", kFieldStyle, 96, top, 70, 12, nullptr};
+        items[n++] = {-1, "STATIC", kTextStyle,     170, static_cast<short>(top + 2),
+                      40, 8,        kFields[i].unit};
+    }
+    items[n++] = {-1,
+                  "STATIC",
+                  kTextStyle,
+                  8,
+                  static_cast<short>(kButtonsTop - 14),
+                  200,
+                  8,
+                  "A following-error limit of 0 never faults."};
+    items[n++] = {IDOK, "BUTTON", kDefaultButtonStyle, 52, kButtonsTop, 50, 14, "OK"};
+    items[n++] = {IDCANCEL, "BUTTON", kButtonStyle, 112, kButtonsTop, 50, 14, "Cancel"};
+    return items;
+}
+constexpr auto kItems = MakeItems();
+
+const DialogTemplate kTemplate{PLD_AXIS_SETUP_TEMPLATE,
+                               kDialogStyle,
+                               40,
+                               30,
+                               216,
+                               kButtonsTop + 22,
+                               nullptr,
+                               "Axis Setup",
+                               kFont,
+                               8,
+                               kItems};
+
+struct Setup {
+    std::int16_t handle;
+    std::int16_t axis;
+    KtxAxisParameters parameters;
+};
+
+OpenDialogs<Setup> gOpen;
+
+std::string Caption(const Setup& setup) {
+    return "Axis " + std::to_string(setup.axis) + " Setup";
+}
+
+// What a value of parameter `index` must be, as a sentence naming the field.
+std::string RangeText(int index) {
+    KtxParameterRange r{};
+    KetrixAxisParameterRange(index, &r);
+    const std::string low = RealText(r.low), high = RealText(r.high);
+    return std::string(kFields[index].label) + " must be a number " +
+           (r.lowIncluded ? "from " + low + " to " + high
+                          : "above " + low + " and at most " + high) +
+           " (" + kFields[index].unit + ").";
+}
+
+// Reads every field into `read`; the first field that is refused gives its message.
+std::string ReadFields(HWND dialog, KtxAxisParameters& read) {
+    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+        char text[128];
+        const UINT length = GetDlgItemTextA(dialog, PLD_SETUP_FIRST_FIELD + i, text, sizeof text);
+        // A text that filled the buffer may go on beyond it: never read part of a number.
+        const auto value = length + 1 < sizeof text ? ReadReal(text) : std::nullopt;
+        if (!value || !KetrixAxisParameterInRange(i, *value)) return RangeText(i);
+        *KetrixAxisParameterField(&read, i) = *value;
+    }
+    if (!(read.softLimitLow < read.softLimitHigh)) {
+        return std::string(kFields[kLowLimit].label) + " must be below " +
+               kFields[kHighLimit].label + ".";
+    }
+    return {};
+}
+
+void Apply(HWND dialog, Setup& setup) {
+    KtxAxisParameters read = setup.parameters;
+    const std::string refused = ReadFields(dialog, read);
+    if (!refused.empty()) {
+        MessageBoxA(dialog, refused.c_str(), Caption(setup).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const KtxApi* ktx = PlonduMotionLibrary();
+    const std::int16_t result = ktx ? ktx->SetAxisParameters(setup.handle, setup.axis, &read)
+                                    : std::int16_t{KTX_ERR_DRIVER_NOT_LOADED};
+    // A refusal reaches the operator through the motion library's error notification.
+    EndDialog(dialog, result == 0 ? IDOK : result);
+}
+
+INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) gOpen.Add(dialog, reinterpret_cast<Setup*>(lParam));
+    Setup* setup = gOpen.Of(dialog);
+    if (setup == nullptr) return FALSE;
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowTextA(dialog, Caption(*setup).c_str());
+            for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+                SetDlgItemTextA(dialog, PLD_SETUP_FIRST_FIELD + i,
+                                RealText(*KetrixAxisParameterField(&setup->parameters, i)).c_str());
+            }
+            return TRUE;
+        case WM_CLOSE:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == static_cast<WPARAM>(IDOK)) {
+                Apply(dialog, *setup);
+                return TRUE;
+            }
+            if (wParam == static_cast<WPARAM>(IDCANCEL)) {
+                EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+std::int32_t PlonduAxisSetupDialog(HWND owner, std::int16_t handle, std::int16_t axis, std::int32_t,
+                                   std::int32_t) {
+    const KtxApi* ktx = PlonduMotionLibrary();
+    if (ktx == nullptr) return KTX_ERR_DRIVER_NOT_LOADED;
+    Setup setup{handle, axis, {}};
+    // An axis that cannot be read opens no dialog; the motion library has notified the failure.
+    if (const std::int16_t failed = ktx->GetAxisParameters(handle, axis, &setup.parameters))
+        return failed;
+    const INT_PTR result =
+        RunLibraryDialog(kTemplate, owner, SetupProc, reinterpret_cast<LPARAM>(&setup));
+    gOpen.Remove(&setup);
+    return static_cast<std::int32_t>(result);
+}
