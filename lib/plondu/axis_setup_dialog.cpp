@@ -36,6 +36,7 @@ constexpr FieldLook kFields[KTX_AXIS_PARAMETER_COUNT] = {
 constexpr int kLowLimit = 4;  // the soft limits' parameter indices
 constexpr int kHighLimit = 5;
 
+constexpr LRESULT kLongestText = 1 << 16;  // longer is no number anyone typed
 constexpr short kRowHeight = 16;
 constexpr short kButtonsTop = 8 + kRowHeight * KTX_AXIS_PARAMETER_COUNT + 16;
 constexpr std::size_t kItemCount = 3 * KTX_AXIS_PARAMETER_COUNT + 3;
@@ -100,13 +101,19 @@ std::string RangeText(int index) {
            " (" + kFields[index].unit + ").";
 }
 
+// The field's whole text, however long: part of a number is never read as a number.
+std::string FieldText(HWND dialog, int id) {
+    const LRESULT length = SendDlgItemMessageA(dialog, id, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0 || length >= kLongestText) return length <= 0 ? "" : "?";
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    text.resize(GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size())));
+    return text;
+}
+
 // Reads every field into `read`; the first field that is refused gives its message.
 std::string ReadFields(HWND dialog, KtxAxisParameters& read) {
     for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
-        char text[128];
-        const UINT length = GetDlgItemTextA(dialog, PLD_SETUP_FIRST_FIELD + i, text, sizeof text);
-        // A text that filled the buffer may go on beyond it: never read part of a number.
-        const auto value = length + 1 < sizeof text ? ReadReal(text) : std::nullopt;
+        const auto value = ReadReal(FieldText(dialog, PLD_SETUP_FIRST_FIELD + i));
         if (!value || !KetrixAxisParameterInRange(i, *value)) return RangeText(i);
         *KetrixAxisParameterField(&read, i) = *value;
     }
