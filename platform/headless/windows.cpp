@@ -531,14 +531,16 @@ namespace headless {
 
 LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
+    // An event reaches the program, whose calls are traced even inside a library's modal loop,
+    // and so is the event itself.
+    const int quiet = std::exchange(S().quiet, 0);
     Line("event " + WindowName(window) + " " + MessageName(message) + "(" +
          Params(message, wParam, lParam) + ")");
     if (!w) {
         Line("  (no such window)");
+        S().quiet = quiet;
         return 0;
     }
-    // An event reaches the program, whose calls are traced even inside a library's modal loop.
-    const int quiet = std::exchange(S().quiet, 0);
     const LRESULT result = Dispatch(w, message, wParam, lParam);
     Line("end " + MessageName(message) + " = " + std::to_string(result));
     DispatchPosted();
@@ -552,9 +554,9 @@ void DispatchPosted() {
         const Posted p = posted.front();
         posted.pop_front();
         if (!p.window->alive) continue;
+        const int quiet = std::exchange(S().quiet, 0);
         Line("event " + p.window->name + " " + MessageName(p.message) + "(" +
              Params(p.message, p.wParam, p.lParam) + ") posted");
-        const int quiet = std::exchange(S().quiet, 0);
         const LRESULT result = Dispatch(p.window, p.message, p.wParam, p.lParam);
         Line("end " + MessageName(p.message) + " = " + std::to_string(result));
         S().quiet = quiet;

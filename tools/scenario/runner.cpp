@@ -22,6 +22,7 @@
 #include "lib/ketrix/simulator_parameters.h"
 #include "lib/ketrix/traced_api.h"
 #include "lib/plondu/axis_store.h"
+#include "lib/plondu/dialog_ids.h"
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
@@ -83,6 +84,7 @@ const std::map<std::string, long long>& Names() {
         DOZ_MAIN_CONTROL_IDS(DOZ_NAME_ID)
         DOZ_MENU_IDS(DOZ_NAME_ID)
         DOZ_CONFIG_CONTROL_IDS(DOZ_NAME_ID)
+        PLD_DIALOG_CONTROL_IDS(DOZ_NAME_ID)
 #undef DOZ_NAME_ID
         return n;
     }();
@@ -683,6 +685,30 @@ class Runner final : public headless::Driver {
         }
     }
 
+    // A dialog's caption and every control that has an identifier: class, text, state, and a
+    // list's entries with the selected one marked.
+    static void DumpDialog(HWND dialog) {
+        headless::Trace("dialog " + headless::WindowName(dialog) + " " +
+                        headless::Quote(headless::TextOf(dialog).c_str()) +
+                        (headless::DialogEnded(dialog) ? " ended" : " open"));
+        for (HWND c : headless::ChildrenOf(dialog)) {
+            const int id = headless::IdOf(c);
+            if (id <= 0) continue;
+            headless::Trace("control " + std::to_string(id) + " " + headless::ClassOf(c) + " " +
+                            headless::Quote(headless::TextOf(c).c_str()) +
+                            (headless::EnabledOf(c) ? " enabled" : " disabled"));
+            const std::vector<std::string> items = headless::ListItemsOf(c);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const bool selected = static_cast<int>(i) == headless::ListSelectionOf(c);
+                headless::Trace(std::string(selected ? "  * " : "    ") + std::to_string(i) + " " +
+                                headless::Quote(items[i].c_str()));
+            }
+        }
+    }
+
+    // The main window when it is open, else no owner: the library's dialogs run either way.
+    static HWND Owner() { return headless::FindDialog("MainDialog"); }
+
     void DumpMenu() {
         HWND main = Main();
         for (const MenuName& m : kMenuNames) {
@@ -1013,6 +1039,18 @@ const std::vector<Command>& Runner::Table() {
                              headless::Quote(headless::TextOf(main).c_str()) +
                              (headless::IconicOf(main) ? " minimised" : " restored"));
          }},
+        {"pld about", "[\"NAME\"]",
+         "runs the dialog library's about box for NAME (default \"Doz\"), owned by the main "
+         "window when it is open",
+         [](R&, A a) { PldAboutBox(Owner(), a.Size() > 0 ? a.Text(0).c_str() : "Doz", 0); }},
+        {"pld axis-setup", "AXIS", "runs the dialog library's setup of AXIS of hController",
+         [](R&, A a) {
+             PldAxisSetupDialog(Owner(), gState.hController, a.As<std::int16_t>(0), 0, 0);
+         }},
+        {"pld info", "", "runs the dialog library's information on hController",
+         [](R&, A) { PldControllerInfoDialog(Owner(), gState.hController, 0, 0); }},
+        {"pld select", "CURRENT", "runs the dialog library's controller selection",
+         [](R&, A a) { PldSelectController(Owner(), a.As<std::int16_t>(0), 0, 0); }},
         {"dump axis", "CONTROLLER AXIS",
          "prints a simulated axis: position, command, velocity, following error, state",
          [](R& r, A a) { r.DumpAxis(a); }},
@@ -1033,6 +1071,11 @@ const std::vector<Command>& Runner::DialogActions() {
          [](R& r, A a) { EndDialog(r.dialog_, static_cast<INT_PTR>(a.Int(0))); }},
         {"escape", "", "the Esc key", [](R& r, A) { headless::PressEscape(r.dialog_); }},
         {"close", "", "the close box", [](R& r, A) { headless::CloseBox(r.dialog_); }},
+        {"enter", "", "the Enter key", [](R& r, A) { headless::PressEnter(r.dialog_); }},
+        {"dump", "",
+         "prints the dialog's caption, whether it is still open, and every control with an "
+         "identifier (a list's entries, the selected one starred)",
+         [](R& r, A) { DumpDialog(r.dialog_); }},
     };
     return table;
 }
