@@ -20,13 +20,13 @@ constexpr std::array<DialogItemTemplate, 5> kItems{{
     {PLD_ABOUT_NAME, "STATIC", kTextStyle, 10, 10, 190, 8, nullptr},
     {PLD_ABOUT_VERSION, "STATIC", kTextStyle, 10, 22, 190, 8, nullptr},
     {-1, "STATIC", kTextStyle, 10, 38, 190, 8, "Jog station for multi-axis motion controllers."},
-    {PLD_ABOUT_CONTROLLER, "STATIC", kTextStyle, 10, 50, 190, 16,
-     "The controllers are simulated by the motion library: no controller hardware is needed."},
-    {IDOK, "BUTTON", kDefaultButtonStyle, 80, 74, 50, 14, "OK"},
+    {PLD_ABOUT_CONTROLLER, "STATIC", kTextStyle, 10, 50, 190, 8,
+     "Controllers are simulated: no controller hardware is needed."},
+    {IDOK, "BUTTON", kDefaultButtonStyle, 80, 68, 50, 14, "OK"},
 }};
 
 const DialogTemplate kTemplate{
-    PLD_ABOUT_TEMPLATE, kDialogStyle, 40, 40, 210, 96, nullptr, "About", kFont, 8, kItems};
+    PLD_ABOUT_TEMPLATE, kDialogStyle, 40, 40, 210, 90, nullptr, "About", kFont, 8, kItems};
 
 INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
