@@ -1,9 +1,13 @@
 // The readout and lamp controls: window classes drawn through the platform's painting.
-#include <cstring>
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "lib/plondu/plondu.h"
 #include "lib/plondu/plondu_internal.h"
+#include "lib/plondu/readout_fit.h"
+#include "platform/font.h"
 #include "platform/messages.h"
 #include "platform/paint.h"
 #include "platform/window.h"
@@ -15,6 +19,27 @@ constexpr COLORREF kReadoutBackground = RGB(16, 24, 16);
 constexpr COLORREF kReadoutDigits = RGB(80, 255, 110);
 constexpr int kLampStateOffset = 0;
 
+// The window's whole text, however long.
+std::string WholeText(HWND window) {
+    const auto length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+    std::string text(static_cast<std::size_t>(std::max(0, length)) + 1, '\0');
+    const int copied = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::clamp(copied, 0, length)));
+    return text;
+}
+
+TextExtent Measure(HDC dc, int height, std::string_view text) {
+    LOGFONTA spec{};
+    spec.lfHeight = -height;
+    HFONT font = CreateFontIndirectA(&spec);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    return {size.cx, size.cy};
+}
+
 void PaintReadout(HWND window) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
@@ -23,12 +48,19 @@ void PaintReadout(HWND window) {
     HBRUSH background = CreateSolidBrush(kReadoutBackground);
     FillRect(dc, &rc, background);
     DeleteObject(background);
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof text);
     RECT inner{rc.left + 2, rc.top, rc.right - 3, rc.bottom};
+    const ReadoutFit fit = FitReadoutText(
+        WholeText(window), inner.right - inner.left,
+        [dc](int height, std::string_view text) { return Measure(dc, height, text); });
+    LOGFONTA spec{};
+    spec.lfHeight = -fit.fontHeight;
+    HFONT font = CreateFontIndirectA(&spec);
+    HGDIOBJ previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kReadoutDigits);
-    DrawTextA(dc, text, -1, &inner, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    DrawTextA(dc, fit.shown.c_str(), -1, &inner, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, previous);
+    DeleteObject(font);
     EndPaint(window, &ps);
 }
 
@@ -36,12 +68,10 @@ LRESULT ReadoutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SETTEXT: {
             // The tick rewrites the readout every 55 ms; repaint only when the text changes.
-            char old[64] = {};
-            GetWindowTextA(window, old, sizeof old);
+            const std::string old = WholeText(window);
             const char* text = reinterpret_cast<const char*>(lParam);
             LRESULT result = DefWindowProcA(window, message, wParam, lParam);
-            if (text == nullptr || std::strcmp(old, text) != 0)
-                InvalidateRect(window, nullptr, FALSE);
+            if (text == nullptr || old != text) InvalidateRect(window, nullptr, FALSE);
             return result;
         }
         case WM_PAINT:

@@ -104,6 +104,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     return object ? TRUE : FALSE;
 }
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (HGDIOBJ previousFont = nullptr; SelectFont(dc, object, &previousFont)) return previousFont;
     if (!dc) return nullptr;
     if (auto region = S().regions.find(Key(object)); region != S().regions.end()) {
         Window* w = PaintTarget(dc);

@@ -31,6 +31,8 @@ void ResetBackend() {
     state.bitmaps.clear();
     state.regions.clear();
     state.placeholderBitmap = 0;
+    state.fonts.clear();
+    state.windowFont = 0;
     for (std::uintptr_t& handle : state.stockBrushes) handle = 0;
     state.modulePath.clear();
 }

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <cstring>
 #include <optional>
@@ -41,6 +42,38 @@ class ManualCheckBox : public QCheckBox {
 
   private:
     bool automatic_;
+};
+
+// A group frame as the desktop draws it: an etched line, not a filled panel, with the title set
+// into the top edge. The top edge runs at half the font's height whether there is a title or
+// not, so that frames with and without one line up; the frame draws nothing else, and the
+// controls it surrounds show through.
+class GroupFrame : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        const int top = metrics.height() / 2;
+        const QRect frame = rect().adjusted(0, top, -2, -2);
+        const QColor shadow = palette().color(QPalette::Dark);
+        const QColor light = palette().color(QPalette::Light);
+        painter.setPen(light);
+        painter.drawRect(frame.translated(1, 1));
+        painter.setPen(shadow);
+        painter.drawRect(frame);
+        if (title().isEmpty()) return;
+        // The title sits in a gap of the top edge, one average character in from the left.
+        const int indent = metrics.averageCharWidth() * 2;
+        const QString text = metrics.elidedText(title(), Qt::ElideRight, width() - 2 * indent);
+        const QRect gap(indent - 2, 0, metrics.horizontalAdvance(text) + 4, metrics.height());
+        painter.fillRect(gap, palette().color(backgroundRole()));
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::WindowText));
+        painter.drawText(gap, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
 };
 
 // Static text shows "&x" as an underlined x and "&&" as "&".
@@ -111,7 +144,7 @@ QWidget* CreateStandardControl(Window* window, const char* className, QWidget* p
     if (name == QLatin1String("BUTTON")) {
         const DWORD type = style & BS_TYPEMASK;
         if (type == BS_GROUPBOX) {
-            widget = new QGroupBox(parent);
+            widget = new GroupFrame(parent);
             widget->setFocusPolicy(Qt::NoFocus);
             window->kind = Kind::GroupBox;
         } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {

@@ -156,6 +156,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+    if (DeleteFontObject(object)) return TRUE;
     const std::uintptr_t key = Key(object);
     if (key != 0 && key == Backend().placeholderBitmap) return TRUE;
     if (Backend().bitmaps.erase(key) != 0 || Backend().regions.erase(key) != 0) return TRUE;
@@ -166,6 +167,9 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (HGDIOBJ previousFont = nullptr; SelectFontObject(dc, object, &previousFont)) {
+        return previousFont;
+    }
     DeviceContext* context = FindContext(dc);
     if (context == nullptr) return nullptr;
     if (auto region = Backend().regions.find(Key(object)); region != Backend().regions.end()) {

@@ -92,6 +92,7 @@ struct DeviceContext {
     // A memory context (CreateCompatibleDC) holds a picture instead of a painter.
     bool memory = false;
     std::uintptr_t bitmap = 0;
+    HGDIOBJ font = nullptr;  // none: the window's own font
 };
 
 // Everything the backend keeps between calls (the joystick service and the timers keep their
@@ -114,7 +115,10 @@ struct BackendState {
     std::uintptr_t nextObject =
         1;  // brushes, bitmaps, regions and device contexts share one series
     std::uintptr_t stockBrushes[kStockBrushes] = {};
-    std::string modulePath;  // what GetModuleFileNameA reports; empty: the program file
+    // Fonts by handle: the pixel height of the characters, 0 for the window's own size.
+    std::map<std::uintptr_t, int> fonts;
+    std::uintptr_t windowFont = 0;  // the font a context starts with
+    std::string modulePath;         // what GetModuleFileNameA reports; empty: the program file
     // Running timers by window and identifier; a window's go when it is forgotten. The joystick
     // service is not here: SDL's joystick subsystem belongs to the process, and its capture ends
     // with its window too.
@@ -168,6 +172,11 @@ QAction* MenuAction(HMENU menu, UINT id);
 // Timers and joystick capture end with their window.
 void KillWindowTimers(HWND window);
 void EndJoystickCapture(HWND window);
+
+// Fonts (font.cpp). SelectObject and DeleteObject hand font handles here: true when `object`
+// is a font, with the font it replaces in `previous`.
+bool SelectFontObject(HDC dc, HGDIOBJ object, HGDIOBJ* previous);
+bool DeleteFontObject(HGDIOBJ object);
 
 // Text as the program's 8-bit strings carry it.
 QString FromAnsi(const char* text, int length = -1);
