@@ -89,7 +89,7 @@ COLORREF LampColour(LONG state) {
         case static_cast<LONG>(LED_ALERT):
             return RGB(235, 40, 30);
         default:
-            return RGB(70, 70, 70);
+            return RGB(128, 128, 128);
     }
 }
 

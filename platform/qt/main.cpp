@@ -50,14 +50,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Doz"));
 
     std::unique_ptr<VirtualJoystickPad> pad;
-    if (dozqt::JoystickServiceWorks() && SDL_NumJoysticks() == 0) {
+    if (dozqt::JoystickServiceWorks()) {
+        // It stands in for a physical joystick, and gives way while one is plugged in.
         pad = std::make_unique<VirtualJoystickPad>();
         pad->adjustSize();
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             pad->move(area.right() - pad->width() - 40, area.top() + 40);
         }
-        pad->show();
+        pad->FollowPhysicalJoysticks();
+        if (!pad->GivenWay()) pad->show();
     }
 
     BindEmbeddedLibraries();

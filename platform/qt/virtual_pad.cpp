@@ -6,9 +6,11 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -20,11 +22,18 @@ SDL_Joystick* Stick(void* stick) {
 }
 
 constexpr int kFieldSize = 140;
-constexpr double kNudge = 0.125;  // an arrow key moves the knob an eighth of its travel
+constexpr int kPadWidth = 220;       // wide enough for the hint in three short lines
+constexpr int kWatchPeriodMs = 500;  // how soon the pad gives way to a joystick plugged in
+constexpr double kNudge = 0.125;     // an arrow key moves the knob an eighth of its travel
 
 }  // namespace
 
 VirtualJoystick::VirtualJoystick() {
+    Attach();
+}
+
+bool VirtualJoystick::Attach() {
+    if (stick_ != nullptr) return true;
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
@@ -32,9 +41,14 @@ VirtualJoystick::VirtualJoystick() {
     desc.nbuttons = 2;
     desc.name = "Doz on-screen joystick";
     const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index < 0) return;
+    if (index < 0) return false;
     stick_ = SDL_JoystickOpen(index);
-    if (stick_ != nullptr) instance_ = SDL_JoystickInstanceID(Stick(stick_));
+    if (stick_ == nullptr) {
+        SDL_JoystickDetachVirtual(index);
+        return false;
+    }
+    instance_ = SDL_JoystickInstanceID(Stick(stick_));
+    return true;
 }
 
 VirtualJoystick::~VirtualJoystick() {
@@ -70,27 +84,72 @@ void VirtualJoystick::Detach() {
     instance_ = -1;
 }
 
+const char* const VirtualJoystickPad::kHint =
+    "Drag the knob or press the arrow keys (Space centres it). Hold Button 1 or 2 below; "
+    "Shift also holds button 2.";
+
 VirtualJoystickPad::VirtualJoystickPad(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("VirtualJoystickPad"));
-    setWindowTitle(QStringLiteral("Joystick"));
+    setWindowTitle(QStringLiteral("Doz: on-screen joystick"));
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
-    layout->addSpacing(kFieldSize);
+    auto* title = new QLabel(QStringLiteral("On-screen joystick"), this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* hint = new QLabel(QString::fromLatin1(kHint), this);
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    field_ = new QWidget(this);
+    field_->setFixedSize(kFieldSize, kFieldSize);
+    field_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(field_, 0, Qt::AlignHCenter);
     auto* buttons = new QHBoxLayout;
     for (int b = 0; b < 2; ++b) {
         auto* button = new QPushButton(QStringLiteral("Button %1").arg(b + 1), this);
+        button->setObjectName(QStringLiteral("button%1").arg(b + 1));
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::pressed, this, [this, b] { device_.SetButton(b, true); });
         connect(button, &QPushButton::released, this, [this, b] { device_.SetButton(b, false); });
         buttons->addWidget(button);
+        buttons_[b] = button;
     }
     layout->addLayout(buttons);
-    setFixedWidth(kFieldSize + 2 * layout->contentsMargins().left());
+    setFixedWidth(kPadWidth);
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] { FollowPhysicalJoysticks(); });
+    watch->start(kWatchPeriodMs);
+}
+
+void VirtualJoystickPad::FollowPhysicalJoysticks() {
+    SDL_PumpEvents();  // notices devices plugged in or out; the events stay queued for others
+    bool physical = false;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) != device_.InstanceId()) physical = true;
+    }
+    if (physical && !givenWay_) {
+        givenWay_ = true;
+        knob_ = {};
+        dragging_ = false;
+        device_.Detach();
+        hide();
+    } else if (!physical && givenWay_) {
+        givenWay_ = false;
+        device_.Attach();
+        show();
+    }
+}
+
+void VirtualJoystickPad::HoldButton(int button, bool down) {
+    device_.SetButton(button, down);
+    buttons_[button]->setDown(down);
 }
 
 QRect VirtualJoystickPad::Field() const {
-    const int margin = layout()->contentsMargins().left();
-    return {margin, margin, kFieldSize, kFieldSize};
+    return field_->geometry();
 }
 
 void VirtualJoystickPad::MoveKnob(QPointF deflection) {
@@ -162,7 +221,18 @@ void VirtualJoystickPad::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space:
             MoveKnob({0, 0});
             break;
+        case Qt::Key_Shift:
+            HoldButton(1, true);
+            break;
         default:
             QWidget::keyPressEvent(event);
     }
+}
+
+void VirtualJoystickPad::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Shift && !event->isAutoRepeat()) {
+        HoldButton(1, false);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
