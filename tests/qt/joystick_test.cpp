@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
 #include <memory>
 
 #include "lib/plondu/plondu.h"
@@ -196,6 +198,85 @@ TEST_F(JoystickTest, LosingJoystickOneIsReportedAtOnce) {
     });
     EXPECT_EQ(result, kScriptDone);
     EXPECT_TRUE(ran);
+}
+
+// Joystick 1's reading, once the service has seen the devices' latest state.
+JOYINFO Joystick1() {
+    JOYINFO info{};
+    EXPECT_EQ(dozGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);
+    return info;
+}
+
+TEST_F(JoystickTest, PadSaysWhatItDoesAndDoesWhatItSays) {
+    VirtualJoystickPad pad;
+    pad.show();
+    ASSERT_TRUE(pad.DeviceAttached());
+    EXPECT_FALSE(pad.windowTitle().isEmpty());
+    auto* title = pad.findChild<QLabel*>(QStringLiteral("title"));
+    auto* hint = pad.findChild<QLabel*>(QStringLiteral("hint"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("On-screen joystick"));
+    EXPECT_EQ(hint->text(), QString::fromLatin1(VirtualJoystickPad::kHint));
+    EXPECT_TRUE(hint->isVisible());
+
+    // Each thing the hint promises: dragging the knob, the arrow keys, Space, the two buttons and
+    // Shift for button 2.
+    QWidget* field = nullptr;
+    for (QWidget* child : pad.findChildren<QWidget*>()) {
+        if (child->size() == QSize(140, 140)) field = child;
+    }
+    ASSERT_NE(field, nullptr);
+    const QPoint fieldCentre = field->geometry().center();
+    QTest::mousePress(&pad, Qt::LeftButton, {}, fieldCentre);
+    QTest::mouseMove(&pad, fieldCentre + QPoint(0, 40));
+    EXPECT_GT(Joystick1().wYpos, 32768u + 10000);
+    QTest::mouseRelease(&pad, Qt::LeftButton, {}, fieldCentre + QPoint(0, 40));
+    EXPECT_EQ(Joystick1().wYpos, 32768u);
+    QTest::keyClick(&pad, Qt::Key_Right);
+    EXPECT_GT(Joystick1().wXpos, 32768u);
+    QTest::keyClick(&pad, Qt::Key_Space);
+    EXPECT_EQ(Joystick1().wXpos, 32768u);
+
+    QTest::mousePress(pad.findChild<QPushButton*>(QStringLiteral("button1")), Qt::LeftButton);
+    EXPECT_EQ(Joystick1().wButtons, UINT{DOZ_BUTTON1});
+    QTest::mouseRelease(pad.findChild<QPushButton*>(QStringLiteral("button1")), Qt::LeftButton);
+    QTest::mousePress(pad.findChild<QPushButton*>(QStringLiteral("button2")), Qt::LeftButton);
+    EXPECT_EQ(Joystick1().wButtons, UINT{DOZ_BUTTON2});
+    QTest::mouseRelease(pad.findChild<QPushButton*>(QStringLiteral("button2")), Qt::LeftButton);
+    EXPECT_EQ(Joystick1().wButtons, 0u);
+    QTest::keyPress(&pad, Qt::Key_Shift);
+    EXPECT_EQ(Joystick1().wButtons, UINT{DOZ_BUTTON2});
+    QTest::keyRelease(&pad, Qt::Key_Shift);
+    EXPECT_EQ(Joystick1().wButtons, 0u);
+}
+
+TEST_F(JoystickTest, PadGivesWayToAPhysicalJoystickAndComesBackWhenItIsGone) {
+    VirtualJoystickPad pad;
+    pad.show();
+    pad.FollowPhysicalJoysticks();
+    EXPECT_FALSE(pad.GivenWay());
+    EXPECT_TRUE(pad.isVisible());
+
+    auto physical = std::make_unique<VirtualJoystick>();  // stands in for one plugged in
+    ASSERT_TRUE(physical->Attached());
+    pad.FollowPhysicalJoysticks();
+    EXPECT_TRUE(pad.GivenWay());
+    EXPECT_FALSE(pad.isVisible());
+    EXPECT_FALSE(pad.DeviceAttached());
+    EXPECT_EQ(SDL_NumJoysticks(), 1);
+    physical->SetAxis(0, 30000);
+    EXPECT_EQ(Joystick1().wXpos, 62768u);  // joystick 1 is the physical one now
+    pad.FollowPhysicalJoysticks();         // nothing changed: it stays out of the way
+    EXPECT_FALSE(pad.isVisible());
+
+    physical.reset();
+    pad.FollowPhysicalJoysticks();
+    EXPECT_FALSE(pad.GivenWay());
+    EXPECT_TRUE(pad.isVisible());
+    ASSERT_TRUE(pad.DeviceAttached());
+    QTest::keyClick(&pad, Qt::Key_Left);
+    EXPECT_LT(Joystick1().wXpos, 32768u);  // and joystick 1 is the pad's again
 }
 
 }  // namespace
