@@ -22,7 +22,7 @@ SDL_Joystick* Stick(void* stick) {
 }
 
 constexpr int kFieldSize = 140;
-constexpr int kPadWidth = 220;       // wide enough for the hint in three short lines
+constexpr int kHintWidth = 200;      // the hint in three short lines
 constexpr int kWatchPeriodMs = 500;  // how soon the pad gives way to a joystick plugged in
 constexpr double kNudge = 0.125;     // an arrow key moves the knob an eighth of its travel
 
@@ -102,6 +102,7 @@ VirtualJoystickPad::VirtualJoystickPad(QWidget* parent) : QWidget(parent, Qt::Wi
     auto* hint = new QLabel(QString::fromLatin1(kHint), this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
+    hint->setFixedWidth(kHintWidth);
     layout->addWidget(hint);
     field_ = new QWidget(this);
     field_->setFixedSize(kFieldSize, kFieldSize);
@@ -118,7 +119,8 @@ VirtualJoystickPad::VirtualJoystickPad(QWidget* parent) : QWidget(parent, Qt::Wi
         buttons_[b] = button;
     }
     layout->addLayout(buttons);
-    setFixedWidth(kPadWidth);
+    // The window takes the size its contents need, the wrapped hint's height included.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* watch = new QTimer(this);
     connect(watch, &QTimer::timeout, this, [this] { FollowPhysicalJoysticks(); });
     watch->start(kWatchPeriodMs);
