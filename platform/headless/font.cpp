@@ -53,6 +53,10 @@ bool SelectFont(HDC dc, HGDIOBJ object, HGDIOBJ* previous) {
     return true;
 }
 
+void DeleteFont(HGDIOBJ object) {
+    if (object != WindowFont()) Fonts().erase(reinterpret_cast<std::uintptr_t>(object));
+}
+
 }  // namespace headless::detail
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {

@@ -101,6 +101,7 @@ HBRUSH CreateSolidBrush(COLORREF) {
 BOOL DeleteObject(HGDIOBJ object) {
     S().bitmaps.erase(Key(object));
     S().regions.erase(Key(object));
+    DeleteFont(object);
     return object ? TRUE : FALSE;
 }
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

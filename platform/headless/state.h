@@ -129,9 +129,11 @@ void Schedule(Window* window, UINT_PTR id, UINT period, bool joystickPoll);
 // The capture poll: reads the scripted stick and queues what changed for the capture window.
 void PollJoystick();
 
-// Fonts (font.cpp): SelectObject hands font handles here; true when `object` is a font, with the
+// Fonts (font.cpp): SelectObject hands every handle here; true when `object` is a font, with the
 // font it replaces in `previous`.
 bool SelectFont(HDC dc, HGDIOBJ object, HGDIOBJ* previous);
+// DeleteObject hands every handle here; a font's record goes.
+void DeleteFont(HGDIOBJ object);
 
 // Trace helpers: one line per call when tracing and not quiet.
 bool On();
