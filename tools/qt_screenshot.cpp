@@ -1,8 +1,8 @@
 // Renders a window of the Qt backend offscreen and saves it as a PNG, to look at the layout:
 //   QT_QPA_PLATFORM=offscreen doz_qt_screenshot WHAT OUTPUT.png
 // WHAT is a dialog template's name, "MainDialog:limits", or "JoystickPad":
-// - "MainDialog" gets readouts holding values, lamps on and in alert, and a black stand-in for
-//   the plot (the real plot window and its marker take its place once the program's plot is in);
+// - "MainDialog" gets readouts holding values, lamps on and in alert, and the plot with its
+//   marker;
 // - "MainDialog:limits" shows the lamps off and the readouts with the longest texts a tick can
 //   write, to see how they fit;
 // - "JoystickPad" is the on-screen joystick.
@@ -14,27 +14,19 @@
 
 #include "lib/plondu/plondu.h"
 #include "platform/messages.h"
-#include "platform/paint.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
+#include "ui/plot_window.h"
 
 namespace {
 
 QString gOutput;
 int gStatus = 1;
 bool gLimits = false;
-
-LRESULT PlotStandIn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-    PAINTSTRUCT ps{};
-    BeginPaint(window, &ps);
-    EndPaint(window, &ps);  // the class background paints it black
-    return 0;
-}
 
 void FillMainWindowSamples(HWND dialog) {
     if (gLimits) {
@@ -53,22 +45,9 @@ void FillMainWindowSamples(HWND dialog) {
         SetDlgItemInt(dialog, IDC_TOTAL, 3, TRUE);
     }
     SetDlgItemInt(dialog, IDC_INDEX, 0, TRUE);
-    HWND frame = GetDlgItem(dialog, IDC_POSITION_GROUP);
-    if (frame == nullptr) return;
-    // A stand-in for the plot window until the program's own is there to create here.
-    WNDCLASSA plotClass{};
-    plotClass.lpfnWndProc = PlotStandIn;
-    plotClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    plotClass.lpszClassName = "ScreenshotPlot";
-    RegisterClassA(&plotClass);
-    RECT rc{};
-    GetClientRect(frame, &rc);
-    // The plot's place in its frame: 5 % left, 10 % top, 90 % wide, 85 % high.
-    const int w = rc.right, h = rc.bottom;
-    CreateWindowExA(
-        0, "ScreenshotPlot", nullptr, WS_CHILD | WS_VISIBLE, static_cast<int>(w * 0.05),
-        static_cast<int>(h * 0.1), static_cast<int>(w * 0.9), static_cast<int>(h * 0.85), frame,
-        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_PLOT)), nullptr, nullptr);
+    // The program's own plot, its marker at 70 % of X's travel and 30 % of Y's.
+    RegisterPlotClass(dialog);
+    if (HWND plot = CreatePlotWindow(dialog)) SendMessageA(plot, WM_USER, 700, 300);
 }
 
 INT_PTR ShowOnly(HWND dialog, UINT message, WPARAM, LPARAM) {
