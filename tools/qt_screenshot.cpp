@@ -5,14 +5,20 @@
 //   marker;
 // - "MainDialog:limits" shows the lamps off and the readouts with the longest texts a tick can
 //   write, to see how they fit;
-// - "JoystickPad" is the on-screen joystick.
+// - "JoystickPad" is the on-screen joystick;
+// - "PldAboutBox", "PldAxisSetup", "PldControllerInfo", "PldSelectController" are the dialog
+//   library's dialogs over a simulated controller.
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/plondu.h"
+#include "motion/dialog_library.h"
+#include "motion/library_binding.h"
+#include "motion/motion_library.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/virtual_pad.h"
@@ -62,6 +68,35 @@ INT_PTR ShowOnly(HWND dialog, UINT message, WPARAM, LPARAM) {
     return TRUE;
 }
 
+// Runs one of the dialog library's dialogs on the embedded simulated controller and saves it once
+// it shows.
+int ShootLibraryDialog(const QByteArray& name) {
+    BindEmbeddedLibraries();
+    const std::int16_t h = KtxOpen(0, 2, "");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->objectName() != QLatin1String(name)) continue;
+            poll.stop();
+            gStatus = w->grab().save(gOutput) ? 0 : 1;
+            EndDialog(dozqt::HandleOfWidget(w), IDCANCEL);
+            return;
+        }
+    });
+    poll.start(10);
+    if (name == PLD_ABOUT_TEMPLATE) {
+        PldAboutBox(nullptr, "Doz", 0);
+    } else if (name == PLD_AXIS_SETUP_TEMPLATE) {
+        PldAxisSetupDialog(nullptr, h, 1, 0, 0);
+    } else if (name == PLD_CONTROLLER_INFO_TEMPLATE) {
+        PldControllerInfoDialog(nullptr, h, 0, 0);
+    } else {
+        PldSelectController(nullptr, 0, 0, 0);
+    }
+    KtxClose(h);
+    return gStatus;
+}
+
 int ShootPad() {
     dozqt::JoystickServiceWorks();  // the pad's device needs SDL's joystick subsystem
     VirtualJoystickPad pad;
@@ -76,13 +111,17 @@ int ShootPad() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TEMPLATE|MainDialog:limits|JoystickPad OUTPUT.png\n",
+        std::fprintf(stderr, "usage: %s TEMPLATE|MainDialog:limits|JoystickPad|Pld... OUTPUT.png\n",
                      argv[0]);
         return 2;
     }
     gOutput = QString::fromLocal8Bit(argv[2]);
     if (std::strcmp(argv[1], "JoystickPad") == 0) return ShootPad();
     QByteArray name(argv[1]);
+    for (const char* library : {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE,
+                                PLD_CONTROLLER_INFO_TEMPLATE, PLD_SELECT_TEMPLATE}) {
+        if (name == library) return ShootLibraryDialog(name);
+    }
     if (name == "MainDialog:limits") {
         gLimits = true;
         name = "MainDialog";
