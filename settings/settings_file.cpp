@@ -1,0 +1,181 @@
+#include "settings/settings_file.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "motion/dialog_library.h"
+#include "platform/menu.h"
+#include "platform/profile.h"
+#include "platform/window.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr const char* kFileName = "brisko.ini";
+constexpr DWORD kTextSize = 40;  // text values count at most 39 characters
+
+constexpr const char* kSettings = "Settings";
+constexpr const char* kGeneral = "General";
+
+// The C locale, made once, for strtod and strtol whatever the process locale says.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+bool HasPath(const char* path) {
+    return path != nullptr && path[0] != '\0';
+}
+
+// With no path, reads give the default without asking the platform.
+UINT ReadInt(const char* section, const char* key, int defaultValue, const char* path) {
+    if (!HasPath(path)) return static_cast<UINT>(defaultValue);
+    return GetPrivateProfileIntA(section, key, defaultValue, path);
+}
+
+std::array<char, kTextSize> ReadText(const char* section, const char* key, const char* defaultText,
+                                     const char* path) {
+    std::array<char, kTextSize> buffer{};
+    if (!HasPath(path)) {
+        std::snprintf(buffer.data(), buffer.size(), "%s", defaultText);
+    } else {
+        GetPrivateProfileStringA(section, key, defaultText, buffer.data(), kTextSize, path);
+    }
+    return buffer;
+}
+
+bool Write(const char* section, const char* key, const std::string& value, const char* path) {
+    if (!HasPath(path)) return false;
+    return WritePrivateProfileStringA(section, key, value.c_str(), path) != FALSE;
+}
+
+// The low 16 bits of an integer read, taken as signed.
+std::int16_t Low16(UINT value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+std::string FormatInt(long value) {
+    return std::to_string(value);
+}
+
+}  // namespace
+
+std::string SettingsPathFor(const std::string& programFile) {
+    const auto slash = programFile.find_last_of("/\\");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : programFile.substr(0, slash + 1);
+    std::string path = folder + kFileName;
+    if (path.size() + 1 > static_cast<std::size_t>(kIniPathSize)) return std::string();
+    return path;
+}
+
+void ComposeIniPath() {
+    char program[kIniPathSize] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, kIniPathSize);
+    // A program path cut to the buffer would put the file in a wrong folder.
+    const std::string path = length == 0 ? std::string() : SettingsPathFor(program);
+    std::snprintf(gState.iniPath, sizeof gState.iniPath, "%s", path.c_str());
+}
+
+std::string FormatReal(double value) {
+    // Large enough for "%f" of any double (309 integer digits, sign, point, six decimals).
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, 6);
+    return std::string(buffer.data(), result.ptr);
+}
+
+double ParseReal(const char* text) {
+    return strtod_l(text, nullptr, CLocale());
+}
+
+std::int32_t ParseLong(const char* text) {
+    // long may be wider than 32 bits; the stored field is not.
+    const long value = strtol_l(text, nullptr, 10, CLocale());
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+void LoadAxisSettings(const char* path, const char* section, AxisSettings& record,
+                      std::int16_t defaultAxis, std::int16_t axisCount) {
+    record.axis = Low16(ReadInt(section, "Axis", defaultAxis, path));
+    if (record.axis > axisCount) record.axis = defaultAxis;
+    record.display = Low16(ReadInt(section, "Display", 0, path));
+    record.fastSpeed = ParseReal(ReadText(section, "FastSpeed", "500000.0", path).data());
+    record.slowSpeed = ParseReal(ReadText(section, "SlowSpeed", "25000.0", path).data());
+    record.maxTravel = ParseReal(ReadText(section, "MaxTravel", "10000", path).data());
+    record.minTravel = ParseReal(ReadText(section, "MinTravel", "-10000", path).data());
+    record.deadBand = Low16(ReadInt(section, "DeadBand", 2048, path));
+    record.zero = ParseLong(ReadText(section, "Zero", "0", path).data());
+    record.range = ParseLong(ReadText(section, "Range", "32768", path).data());
+    record.flip = static_cast<std::int32_t>(ReadInt(section, "Flip", defaultAxis - 1, path));
+}
+
+bool SaveAxisSettings(const char* path, const char* section, const AxisSettings& record) {
+    bool written = true;
+    written &= Write(section, "Axis", FormatInt(record.axis), path);
+    written &= Write(section, "Display", FormatInt(record.display), path);
+    written &= Write(section, "FastSpeed", FormatReal(record.fastSpeed), path);
+    written &= Write(section, "SlowSpeed", FormatReal(record.slowSpeed), path);
+    written &= Write(section, "MaxTravel", FormatReal(record.maxTravel), path);
+    written &= Write(section, "MinTravel", FormatReal(record.minTravel), path);
+    written &= Write(section, "DeadBand", FormatInt(record.deadBand), path);
+    written &= Write(section, "Zero", FormatInt(record.zero), path);
+    written &= Write(section, "Range", FormatInt(record.range), path);
+    written &= Write(section, "Flip", FormatInt(record.flip), path);
+    return written;
+}
+
+bool SaveWindowSettings(HWND window) {
+    const char* path = gState.iniPath;
+    bool written = true;
+    RECT rect{};
+    if (!IsIconic(window) && GetWindowRect(window, &rect)) {
+        written &= Write(kSettings, "XPos", FormatInt(rect.left), path);
+        written &= Write(kSettings, "YPos", FormatInt(rect.top), path);
+    }
+    written &= Write(kSettings, "ControllerID", FormatInt(gState.controllerId), path);
+    const UINT state = GetMenuState(GetMenu(window), IDM_AUTO_INIT, MF_BYCOMMAND);
+    if (state != 0xFFFFFFFFu && (state & MF_CHECKED) != 0) {
+        written &= Write(kSettings, "AutoInit", "1", path);
+        PldSaveAllAxes(gState.hController, 0, 0, 0);
+    } else {
+        written &= Write(kSettings, "AutoInit", "0", path);
+    }
+    return written;
+}
+
+void RestoreWindowPosition(HWND window) {
+    const auto x = static_cast<int>(ReadInt(kSettings, "XPos", 100, gState.iniPath));
+    const auto y = static_cast<int>(ReadInt(kSettings, "YPos", 100, gState.iniPath));
+    SetWindowPos(window, HWND_NOTOPMOST, x, y, 0, 0, SWP_NOSIZE);
+}
+
+void RestoreAutoInit(HWND window) {
+    const UINT autoInit = ReadInt(kSettings, "AutoInit", 0, gState.iniPath);
+    CheckMenuItem(GetMenu(window), IDM_AUTO_INIT, autoInit != 0 ? MF_CHECKED : MF_UNCHECKED);
+}
+
+void RestoreControllerId() {
+    gState.controllerId = Low16(ReadInt(kSettings, "ControllerID", 0, gState.iniPath));
+}
+
+void LoadBothAxes(std::int16_t axisCount) {
+    LoadAxisSettings(gState.iniPath, "X Axis", gState.xAxis, 1, axisCount);
+    LoadAxisSettings(gState.iniPath, "Y Axis", gState.yAxis, 2, axisCount);
+}
+
+bool StoredCalibrated() {
+    return ReadInt(kGeneral, "Calibrated", 0, gState.iniPath) != 0;
+}
+
+bool MarkCalibrated() {
+    return Write(kGeneral, "Calibrated", "1", gState.iniPath);
+}

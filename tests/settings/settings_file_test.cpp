@@ -1,0 +1,332 @@
+// The settings file: what an orderly close writes, what start-up reads back, and the reading and
+// writing rules of every key, on the headless backend's in-memory files.
+#include "settings/settings_file.h"
+
+#include <clocale>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/window.h"
+#include "res/resource_ids.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+constexpr const char* kPath = "/opt/doz/brisko.ini";
+
+INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// The file's lines without the blank ones.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the dialog library was asked to save, and the settings file at that moment.
+std::vector<std::int16_t> gSavedHandles;
+std::string gFileAtSave;
+
+class SettingsFileTest : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        gSavedHandles.clear();
+        gFileAtSave.clear();
+        static PldApi recording = *PlonduLibrary();
+        recording.SaveAllAxes = [](std::int16_t h, std::int32_t, std::int32_t,
+                                   std::int32_t) -> std::int16_t {
+            gSavedHandles.push_back(h);
+            gFileAtSave = headless::FileText(kPath);
+            return 0;
+        };
+        BindDialogLibrary(&recording);
+        ComposeIniPath();
+        ASSERT_STREQ(gState.iniPath, kPath);
+    }
+
+    // Runs `body` inside the main window, as start-up and the close see it.
+    void InMainWindow(std::function<void(HWND)> body) {
+        bool ran = false;
+        driver().ExpectDialog("MainDialog", [&](HWND window) {
+            body(window);
+            ran = true;
+            EndDialog(window, 0);
+        });
+        DialogBoxParamA(nullptr, "MainDialog", nullptr, QuietProc, 0);
+        ASSERT_TRUE(ran) << "the main window never ran";
+    }
+
+    static AxisSettings Load(const std::string& fileText, const char* section = "X Axis",
+                             std::int16_t defaultAxis = 1, std::int16_t axisCount = 4) {
+        headless::SetFileText(kPath, fileText);
+        AxisSettings record{};
+        LoadAxisSettings(kPath, section, record, defaultAxis, axisCount);
+        return record;
+    }
+};
+
+TEST_F(SettingsFileTest, FirstCloseWritesTheExampleFileAndStartUpReadsItBack) {
+    // First run, no file: start-up reads every default; the driver's range then gave 32767.
+    InMainWindow([&](HWND window) {
+        RestoreWindowPosition(window);
+        RestoreAutoInit(window);
+        RestoreControllerId();
+        LoadBothAxes(4);
+        EXPECT_FALSE(StoredCalibrated());
+        for (AxisSettings* axis : {&gState.xAxis, &gState.yAxis}) {
+            axis->zero = 32767;
+            axis->range = 32767;
+        }
+        EXPECT_EQ(headless::MenuCheckOf(window, IDM_AUTO_INIT), 0);
+
+        EXPECT_TRUE(SaveAxisSettings(gState.iniPath, "X Axis", gState.xAxis));
+        EXPECT_TRUE(SaveAxisSettings(gState.iniPath, "Y Axis", gState.yAxis));
+        EXPECT_TRUE(SaveWindowSettings(window));
+    });
+    const std::vector<std::string> expected = {"[X Axis]",
+                                               "Axis=1",
+                                               "Display=0",
+                                               "FastSpeed=500000.000000",
+                                               "SlowSpeed=25000.000000",
+                                               "MaxTravel=10000.000000",
+                                               "MinTravel=-10000.000000",
+                                               "DeadBand=2048",
+                                               "Zero=32767",
+                                               "Range=32767",
+                                               "Flip=0",
+                                               "[Y Axis]",
+                                               "Axis=2",
+                                               "Display=0",
+                                               "FastSpeed=500000.000000",
+                                               "SlowSpeed=25000.000000",
+                                               "MaxTravel=10000.000000",
+                                               "MinTravel=-10000.000000",
+                                               "DeadBand=2048",
+                                               "Zero=32767",
+                                               "Range=32767",
+                                               "Flip=1",
+                                               "[Settings]",
+                                               "XPos=100",
+                                               "YPos=100",
+                                               "ControllerID=0",
+                                               "AutoInit=0"};
+    EXPECT_EQ(Lines(headless::FileText(kPath)), expected);
+    EXPECT_TRUE(gSavedHandles.empty());
+
+    // The next start-up reads the same records.
+    const AxisSettings x = gState.xAxis;
+    const AxisSettings y = gState.yAxis;
+    gState.xAxis = {};
+    gState.yAxis = {};
+    LoadBothAxes(4);
+    for (const auto& [read, written] : {std::pair{gState.xAxis, x}, std::pair{gState.yAxis, y}}) {
+        EXPECT_EQ(read.axis, written.axis);
+        EXPECT_EQ(read.display, written.display);
+        EXPECT_EQ(read.fastSpeed, written.fastSpeed);
+        EXPECT_EQ(read.slowSpeed, written.slowSpeed);
+        EXPECT_EQ(read.maxTravel, written.maxTravel);
+        EXPECT_EQ(read.minTravel, written.minTravel);
+        EXPECT_EQ(read.deadBand, written.deadBand);
+        EXPECT_EQ(read.zero, written.zero);
+        EXPECT_EQ(read.range, written.range);
+        EXPECT_EQ(read.flip, written.flip);
+    }
+}
+
+TEST_F(SettingsFileTest, EachKeyReadsByItsRule) {
+    using Field = std::function<double(const AxisSettings&)>;
+    const Field axis = [](const AxisSettings& r) { return r.axis; };
+    const Field display = [](const AxisSettings& r) { return r.display; };
+    const Field fast = [](const AxisSettings& r) { return r.fastSpeed; };
+    const Field minTravel = [](const AxisSettings& r) { return r.minTravel; };
+    const Field deadBand = [](const AxisSettings& r) { return r.deadBand; };
+    const Field zero = [](const AxisSettings& r) { return r.zero; };
+    const Field range = [](const AxisSettings& r) { return r.range; };
+    const Field flip = [](const AxisSettings& r) { return r.flip; };
+    const std::string long45 = "1" + std::string(38, '0') + "123456";
+    struct Case {
+        const char* section;
+        std::string line;
+        Field field;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        // Axis: low 16 bits, signed; above the axis count gives the section's default.
+        {"X Axis", "Axis=5", axis, 1},
+        {"Y Axis", "Axis=5", axis, 2},
+        {"X Axis", "Axis=0", axis, 0},
+        {"X Axis", "Axis=-3", axis, -3},
+        {"X Axis", "Axis=65538", axis, 2},
+        {"X Axis", "Axis=+3", axis, 3},
+        {"X Axis", "Axis=0x10", axis, 0},
+        {"X Axis", "Axis=", axis, 0},
+        {"X Axis", "Display=65537", display, 1},
+        {"X Axis", "DeadBand=70000", deadBand, 4464},
+        {"X Axis", "DeadBand=40000", deadBand, -25536},
+        {"X Axis", "Flip=4294967295", flip, -1},
+        {"Y Axis", "Zero=1", flip, 1},  // Flip missing: Y's default
+        // Texts: the number at the start counts, the point is the separator.
+        {"X Axis", "Zero=32000xyz", zero, 32000},
+        {"X Axis", "Range=abc", range, 0},
+        {"X Axis", "Range=", range, 0},
+        {"X Axis", "Range=99999999999", range, 2147483647},
+        {"X Axis", "Range=-99999999999", range, -2147483648.0},
+        {"X Axis", "Zero=0x20", zero, 0},
+        {"X Axis", "FastSpeed=1e5", fast, 100000.0},
+        {"X Axis", "FastSpeed=" + long45, fast, 1e38},
+        {"X Axis", "MinTravel=1,5", minTravel, 1.0},
+        {"X Axis", "MinTravel=-2.25", minTravel, -2.25},
+    };
+    for (const Case& c : cases) {
+        const std::int16_t defaultAxis = std::string(c.section) == "X Axis" ? 1 : 2;
+        const AxisSettings record =
+            Load(std::string("[") + c.section + "]\n" + c.line + "\n", c.section, defaultAxis, 4);
+        EXPECT_EQ(c.field(record), c.expected) << c.section << ": " << c.line;
+    }
+}
+
+TEST_F(SettingsFileTest, MissingFileGivesEveryDefault) {
+    const AxisSettings x = Load("");
+    headless::SetFileText(kPath, "");
+    AxisSettings y{};
+    LoadAxisSettings("/nowhere/brisko.ini", "Y Axis", y, 2, 4);
+    EXPECT_EQ(x.axis, 1);
+    EXPECT_EQ(y.axis, 2);
+    for (const AxisSettings& r : {x, y}) {
+        EXPECT_EQ(r.display, 0);
+        EXPECT_EQ(r.fastSpeed, 500000.0);
+        EXPECT_EQ(r.slowSpeed, 25000.0);
+        EXPECT_EQ(r.maxTravel, 10000.0);
+        EXPECT_EQ(r.minTravel, -10000.0);
+        EXPECT_EQ(r.deadBand, 2048);
+        EXPECT_EQ(r.zero, 0);
+        EXPECT_EQ(r.range, 32768);
+    }
+    EXPECT_EQ(x.flip, 0);
+    EXPECT_EQ(y.flip, 1);
+}
+
+TEST_F(SettingsFileTest, WritesUseTheFileFormats) {
+    // A dead band read from 40000 goes back as its signed 16-bit value.
+    AxisSettings record = Load("[X Axis]\nDeadBand=40000\n");
+    record.fastSpeed = 2.5;
+    record.slowSpeed = 0.1234567;
+    record.maxTravel = 1e20;
+    record.minTravel = -0.0000004;
+    record.zero = -2147483647 - 1;
+    headless::SetFileText(kPath, "");
+    ASSERT_TRUE(SaveAxisSettings(kPath, "X Axis", record));
+    const auto lines = Lines(headless::FileText(kPath));
+    const std::vector<std::string> expected = {"[X Axis]",
+                                               "Axis=1",
+                                               "Display=0",
+                                               "FastSpeed=2.500000",
+                                               "SlowSpeed=0.123457",
+                                               "MaxTravel=100000000000000000000.000000",
+                                               "MinTravel=-0.000000",
+                                               "DeadBand=-25536",
+                                               "Zero=-2147483648",
+                                               "Range=32768",
+                                               "Flip=0"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(SettingsFileTest, NumbersIgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale (make one with localedef and LOCPATH)";
+    }
+    // The comma locale really is in force: the C library's own conversion stops at the point.
+    const bool commaLocale = std::strtod("2.5", nullptr) == 2.0;
+    const AxisSettings record = Load("[X Axis]\nFastSpeed=1234.75\nMinTravel=-0,5\n");
+    const std::string written = FormatReal(2.5);
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(commaLocale);
+    EXPECT_EQ(record.fastSpeed, 1234.75);
+    EXPECT_EQ(record.minTravel, -0.0);
+    EXPECT_EQ(written, "2.500000");
+}
+
+TEST_F(SettingsFileTest, WindowSettingsFollowTheWindowAndTheCheckMark) {
+    headless::SetFileText(kPath, "[Settings]\nXPos=7\nYPos=8\n");
+    gState.controllerId = -2;
+    gState.hController = 5;
+    InMainWindow([&](HWND window) {
+        // Minimised: the position stays as it was; AutoInit unchecked calls nothing.
+        headless::SetIconic(window, true);
+        EXPECT_TRUE(SaveWindowSettings(window));
+        EXPECT_EQ(Lines(headless::FileText(kPath)),
+                  (std::vector<std::string>{"[Settings]", "XPos=7", "YPos=8", "ControllerID=-2",
+                                            "AutoInit=0"}));
+        EXPECT_TRUE(gSavedHandles.empty());
+
+        // Left beyond the screen's corner, Auto-Initialize checked: AutoInit is written first.
+        headless::SetIconic(window, false);
+        SetWindowPos(window, HWND_NOTOPMOST, -4, -4, 0, 0, SWP_NOSIZE);
+        ASSERT_TRUE(headless::SetMenuCheck(window, IDM_AUTO_INIT, true));
+        EXPECT_TRUE(SaveWindowSettings(window));
+        EXPECT_EQ(gSavedHandles, std::vector<std::int16_t>{5});
+        EXPECT_NE(gFileAtSave.find("AutoInit=1"), std::string::npos);
+    });
+    EXPECT_EQ(Lines(headless::FileText(kPath)),
+              (std::vector<std::string>{"[Settings]", "XPos=-4", "YPos=-4", "ControllerID=-2",
+                                        "AutoInit=1"}));
+
+    // The next start-up puts the window and the check mark back.
+    headless::SetFileText(kPath, headless::FileText(kPath) + "ControllerID=65534\n");
+    InMainWindow([&](HWND window) {
+        RestoreWindowPosition(window);
+        RestoreAutoInit(window);
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        EXPECT_EQ(rect.left, -4);
+        EXPECT_EQ(rect.top, -4);
+        EXPECT_EQ(headless::MenuCheckOf(window, IDM_AUTO_INIT), 1);
+    });
+    gState.controllerId = 9;
+    RestoreControllerId();
+    EXPECT_EQ(gState.controllerId, -2);  // the first ControllerID line counts
+}
+
+TEST_F(SettingsFileTest, CalibratedMarkIsOnlyEverWrittenAsOne) {
+    headless::SetFileText(kPath, "[X Axis]\nAxis=1\n");
+    EXPECT_FALSE(StoredCalibrated());
+    EXPECT_TRUE(MarkCalibrated());
+    EXPECT_TRUE(StoredCalibrated());
+    EXPECT_EQ(Lines(headless::FileText(kPath)),
+              (std::vector<std::string>{"[X Axis]", "Axis=1", "[General]", "Calibrated=1"}));
+}
+
+TEST_F(SettingsFileTest, PathIsBesideTheProgramOrEmptyWhenItCannotFit) {
+    const std::string folder250 = "/" + std::string(248, 'd') + "/";  // 250 characters
+    const std::string folder249 = "/" + std::string(247, 'd') + "/";
+    EXPECT_EQ(SettingsPathFor("C:\\Apps\\Jog\\jog.exe"), "C:\\Apps\\Jog\\brisko.ini");
+    EXPECT_EQ(SettingsPathFor("/opt/doz.d/doz"), "/opt/doz.d/brisko.ini");
+    EXPECT_EQ(SettingsPathFor("doz"), "brisko.ini");
+    EXPECT_EQ(SettingsPathFor(folder249 + "doz"), folder249 + "brisko.ini");  // 259 characters
+    EXPECT_EQ(SettingsPathFor(folder250 + "d"), "");
+
+    // A program path that does not fit: no file is read or written.
+    headless::SetModulePath(folder250 + std::string(20, 'p'));
+    ComposeIniPath();
+    EXPECT_STREQ(gState.iniPath, "");
+    InMainWindow([&](HWND window) { EXPECT_FALSE(SaveWindowSettings(window)); });
+    EXPECT_FALSE(SaveAxisSettings(gState.iniPath, "X Axis", gState.xAxis));
+    EXPECT_FALSE(MarkCalibrated());
+    EXPECT_FALSE(headless::FileExists(""));
+    EXPECT_FALSE(headless::FileExists(folder250 + "brisko.ini"));
+    LoadBothAxes(4);
+    EXPECT_EQ(gState.yAxis.axis, 2);
+    EXPECT_EQ(gState.yAxis.range, 32768);
+}
+
+}  // namespace
