@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kPath = "/opt/doz/brisko.ini";
 
-INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM) {
+INT_PTR QuietProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
@@ -49,6 +49,7 @@ class SettingsFileTest : public ProgramFixture {
             return 0;
         };
         BindDialogLibrary(&recording);
+        ASSERT_TRUE(PldInit());  // the main window's control classes
         ComposeIniPath();
         ASSERT_STREQ(gState.iniPath, kPath);
     }
@@ -61,7 +62,7 @@ class SettingsFileTest : public ProgramFixture {
             ran = true;
             EndDialog(window, 0);
         });
-        DialogBoxParamA(nullptr, "MainDialog", nullptr, QuietProc, 0);
+        ASSERT_EQ(DialogBoxParamA(nullptr, "MainDialog", nullptr, QuietProc, 0), 0);
         ASSERT_TRUE(ran) << "the main window never ran";
     }
 
@@ -172,7 +173,8 @@ TEST_F(SettingsFileTest, EachKeyReadsByItsRule) {
         {"X Axis", "Display=65537", display, 1},
         {"X Axis", "DeadBand=70000", deadBand, 4464},
         {"X Axis", "DeadBand=40000", deadBand, -25536},
-        {"X Axis", "Flip=4294967295", flip, -1},
+        {"X Axis", "Flip=-1", flip, -1},  // all 32 bits
+        {"X Axis", "Flip=4294967295", flip, 2147483647},
         {"Y Axis", "Zero=1", flip, 1},  // Flip missing: Y's default
         // Texts: the number at the start counts, the point is the separator.
         {"X Axis", "Zero=32000xyz", zero, 32000},
