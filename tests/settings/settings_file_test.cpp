@@ -2,7 +2,11 @@
 // writing rules of every key, on the headless backend's in-memory files.
 #include "settings/settings_file.h"
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -29,6 +33,26 @@ std::vector<std::string> Lines(const std::string& text) {
         if (!line.empty()) lines.push_back(line);
     }
     return lines;
+}
+
+// A German locale, whose decimal separator is a comma; made into a folder of the test's own with
+// localedef when the system has none installed.
+std::filesystem::path LocaleFolder() {
+    return std::filesystem::temp_directory_path() /
+           ("doz-settings-locale-" + std::to_string(getpid()));
+}
+bool SetCommaLocale() {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) return true;
+    const auto folder = LocaleFolder();
+    std::filesystem::create_directories(folder);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const int made = std::system(command.c_str());
+    setenv("LOCPATH", folder.c_str(), 1);
+    const bool set = made == 0 && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    if (!set) std::filesystem::remove_all(folder);
+    return set;
 }
 
 // What the dialog library was asked to save, and the settings file at that moment.
@@ -244,14 +268,14 @@ TEST_F(SettingsFileTest, WritesUseTheFileFormats) {
 
 TEST_F(SettingsFileTest, NumbersIgnoreTheProcessLocale) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "no de_DE.UTF-8 locale (make one with localedef and LOCPATH)";
-    }
+    if (!SetCommaLocale())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale, and localedef could not make one";
     // The comma locale really is in force: the C library's own conversion stops at the point.
     const bool commaLocale = std::strtod("2.5", nullptr) == 2.0;
     const AxisSettings record = Load("[X Axis]\nFastSpeed=1234.75\nMinTravel=-0,5\n");
     const std::string written = FormatReal(2.5);
     std::setlocale(LC_ALL, previous.c_str());
+    std::filesystem::remove_all(LocaleFolder());
     ASSERT_TRUE(commaLocale);
     EXPECT_EQ(record.fastSpeed, 1234.75);
     EXPECT_EQ(record.minTravel, -0.0);
