@@ -220,6 +220,25 @@ TEST_F(SettingsFileTest, EachKeyReadsByItsRule) {
     }
 }
 
+// A file edited by hand: byte-order mark, CR LF, other case, blanks, garbage, the section split in
+// two with a key set twice (the first counts), a comment after a value.
+TEST_F(SettingsFileTest, HandEditedFileReadsAsItsFirstSettings) {
+    const AxisSettings record = Load(
+        "\xEF\xBB\xBF[x axis]\r\n"
+        "this line means nothing\r\n"
+        "  fastspeed = 1500.5 \r\n"
+        "DeadBand=100 ; narrow\r\n"
+        "[Y Axis]\r\n"
+        "Zero=7\r\n"
+        "[X AXIS]\r\n"
+        "FastSpeed=9\r\n"
+        "Zero=-12\r\n");
+    EXPECT_EQ(record.fastSpeed, 1500.5);
+    EXPECT_EQ(record.deadBand, 100);
+    EXPECT_EQ(record.zero, -12);
+    EXPECT_EQ(record.range, 32768);
+}
+
 TEST_F(SettingsFileTest, MissingFileGivesEveryDefault) {
     const AxisSettings x = Load("");
     headless::SetFileText(kPath, "");
