@@ -37,17 +37,8 @@ INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             SetDlgItemTextA(dialog, PLD_ABOUT_VERSION, "Version " DOZ_VERSION);
             return TRUE;
         }
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        case WM_COMMAND:
-            if (wParam == static_cast<WPARAM>(IDOK) || wParam == static_cast<WPARAM>(IDCANCEL)) {
-                EndDialog(dialog, static_cast<INT_PTR>(wParam));
-                return TRUE;
-            }
-            return FALSE;
         default:
-            return FALSE;
+            return EndOnOkOrCancel(dialog, message, wParam);
     }
 }
 

@@ -123,17 +123,8 @@ INT_PTR InfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG:
             Fill(dialog, static_cast<std::int16_t>(lParam));
             return TRUE;
-        case WM_CLOSE:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        case WM_COMMAND:
-            if (wParam == static_cast<WPARAM>(IDOK) || wParam == static_cast<WPARAM>(IDCANCEL)) {
-                EndDialog(dialog, static_cast<INT_PTR>(wParam));
-                return TRUE;
-            }
-            return FALSE;
         default:
-            return FALSE;
+            return EndOnOkOrCancel(dialog, message, wParam);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
+#include "platform/messages.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
 
@@ -34,6 +35,19 @@ INT_PTR RunLibraryDialog(const DialogTemplate& dialog, HWND owner, DLGPROC proc,
     const DialogTemplate* const templates[] = {&dialog};
     AddDialogTemplates(templates);
     return DialogBoxParamA(GetModuleHandleA(nullptr), dialog.name, owner, proc, init);
+}
+
+BOOL EndOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam) {
+    if (message == WM_CLOSE) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    if (message == WM_COMMAND &&
+        (wParam == static_cast<WPARAM>(IDOK) || wParam == static_cast<WPARAM>(IDCANCEL))) {
+        EndDialog(dialog, static_cast<INT_PTR>(wParam));
+        return TRUE;
+    }
+    return FALSE;
 }
 
 }  // namespace plondu

@@ -34,6 +34,10 @@ std::optional<double> ReadReal(std::string_view text);
 // `proc`, and gives what DialogBoxParamA gave: -1 when it could not be made.
 INT_PTR RunLibraryDialog(const DialogTemplate& dialog, HWND owner, DLGPROC proc, LPARAM init);
 
+// For dialogs that only show: OK, Cancel and the close box end the dialog with IDOK or IDCANCEL.
+// TRUE when `message` was one of those, FALSE for anything else.
+BOOL EndOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam);
+
 // The contexts of open dialogs, by window: a modal dialog's procedure finds its own.
 template <typename Context>
 class OpenDialogs {
