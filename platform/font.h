@@ -1,6 +1,9 @@
 // Fonts for painting: a smaller or larger cut of the window's own font, and text measurement.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/types.h"
 
 using HFONT = HGDIOBJ;
@@ -17,6 +20,13 @@ struct LOGFONTA {
     LONG lfHeight;
     char lfFaceName[32];
 };
+
+// The pixel height both backends make a font of: the height's magnitude, at most 1000 (far past any
+// screen's height: no larger size is worth making). 0 keeps the window's own size.
+inline int FontPixelHeight(const LOGFONTA& font) {
+    constexpr long kTallest = 1000;
+    return static_cast<int>(std::min(kTallest, std::abs(static_cast<long>(font.lfHeight))));
+}
 
 // Makes a font; select it with SelectObject, delete it with DeleteObject once it is deselected.
 // Null when `font` is null.

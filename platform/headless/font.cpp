@@ -61,9 +61,7 @@ void DeleteFont(HGDIOBJ object) {
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
     if (font == nullptr) return nullptr;
-    constexpr long kTallest = 1000;
-    return NewFont(
-        static_cast<int>(std::min(kTallest, std::abs(static_cast<long>(font->lfHeight)))));
+    return NewFont(FontPixelHeight(*font));
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size) {

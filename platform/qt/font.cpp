@@ -68,10 +68,7 @@ using namespace dozqt;
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
     if (font == nullptr) return nullptr;
-    // Far past any screen's height: no larger size is worth asking Qt for.
-    constexpr long kTallest = 1000;
-    return NewFont(
-        static_cast<int>(std::min(kTallest, std::abs(static_cast<long>(font->lfHeight)))));
+    return NewFont(FontPixelHeight(*font));
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size) {
