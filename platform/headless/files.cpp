@@ -1,9 +1,10 @@
-// Headless profile files (kept in memory), the program file's path and the shell. Implements
-// profile.h and shell.h.
+// Headless profile files (kept in memory), the program file's path, the shell and the help
+// engine. Implements profile.h, shell.h and help.h.
 #include <cstring>
 
 #include "lib/initext/ini_text.h"
 #include "platform/headless/state.h"
+#include "platform/help.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
 #include "platform/shell.h"
@@ -16,6 +17,19 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
     auto file = S().files.find(path);
     if (file == S().files.end()) return std::nullopt;
     return initext::Find(file->second, section, key);
+}
+
+std::string HelpCommandName(UINT command) {
+    switch (command) {
+        case HELP_CONTENTS:
+            return "HELP_CONTENTS";
+        case HELP_QUIT:
+            return "HELP_QUIT";
+        case HELP_KEY:
+            return "HELP_KEY";
+        default:
+            return std::to_string(command);
+    }
 }
 }  // namespace
 
@@ -79,6 +93,15 @@ HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const ch
     return reinterpret_cast<HINSTANCE>(result);
 }
 
+BOOL WinHelpA(HWND owner, const char* helpFile, UINT command, std::uintptr_t data) {
+    const BOOL result = S().helpResult;
+    std::string argument = std::to_string(data);
+    if (command == HELP_KEY) argument = Arg(reinterpret_cast<const char*>(data));
+    Line("WinHelpA(" + Arg(owner) + ", " + Arg(helpFile) + ", " + HelpCommandName(command) + ", " +
+         argument + ") = " + std::to_string(result));
+    return result;
+}
+
 namespace headless {
 
 void SetModulePath(const std::string& path) {
@@ -99,6 +122,9 @@ std::string FileText(const std::string& path) {
 }
 void SetReadOnly(const std::string& path, bool readOnly) {
     S().readOnly[path] = readOnly;
+}
+void SetHelpResult(BOOL result) {
+    S().helpResult = result;
 }
 void SetShellResult(INT_PTR result) {
     S().shellResult = result;

@@ -161,5 +161,7 @@ std::string FileText(const std::string& path);
 void SetReadOnly(const std::string& path, bool readOnly);
 // What ShellExecuteA answers (default 42, success).
 void SetShellResult(INT_PTR result);
+// What WinHelpA answers (default TRUE, the request taken).
+void SetHelpResult(BOOL result);
 
 }  // namespace headless

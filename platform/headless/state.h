@@ -106,6 +106,7 @@ struct State {
     std::map<std::string, std::string> files;
     std::map<std::string, bool> readOnly;
     INT_PTR shellResult = 42;
+    BOOL helpResult = TRUE;
     std::set<std::string> brokenTemplates;
     // Drawing objects by handle: bitmaps, regions (their rectangles) and memory contexts (the
     // bitmap selected into each).
