@@ -46,6 +46,7 @@ void PollTick(HWND window) {
 }
 
 void UpdateReadout(HWND readout, AxisSettings& record, std::int16_t handle) {
+    // A read that fails may write nothing: the value in hand then stays, never an undefined one.
     double value = record.position;
     KtxGetPosition(handle, record.axis, &value);
     record.position = value;
