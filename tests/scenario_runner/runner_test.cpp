@@ -297,7 +297,7 @@ TEST(Bounded, ThousandsOfStartsStopAtTheSecond) {
 
 TEST(Bounded, TheLargestAxisCountOpens) {
     const Outcome out = RunText(
-        "fake axes 32767\nstart\nopen 0\n"
+        "fake axes 32767\nstart\n"
         "# CHECK: KtxSetOperatingMode(1, 1, 0, 4) = 0\n"
         "# CHECK: KtxSetOperatingMode(1, 32767, 0, 4) = 0\n"
         "# CHECK-NEXT: KtxErrorNotify(MainDialog, 1, -2) = 0\n");
@@ -306,7 +306,7 @@ TEST(Bounded, TheLargestAxisCountOpens) {
 }
 
 TEST(Bounded, ARunawayTraceIsStopped) {
-    const std::string text = "fake axes 32767\nstart\nopen 0\n# CHECK: start\n";
+    const std::string text = "fake axes 32767\nstart\n# CHECK: start\n";
     std::string error;
     const auto script = scenario::ParseScript("t.scn", text, error);
     ASSERT_TRUE(script) << error;
@@ -314,7 +314,7 @@ TEST(Bounded, ARunawayTraceIsStopped) {
     const auto result = scenario::Run(*script, scratch.Path(), 1000);
     EXPECT_EQ(result.trace.size(), 1000u);
     ASSERT_EQ(result.errors.size(), 1u);
-    EXPECT_EQ(result.errors[0], "t.scn:3: the trace passed 1000 lines: the run is stopped");
+    EXPECT_EQ(result.errors[0], "t.scn:2: the trace passed 1000 lines: the run is stopped");
 }
 
 // ---- A run in a child: whatever happens to it, nothing is left behind.

@@ -953,6 +953,10 @@ const std::vector<Command>& Runner::Table() {
          [](R&, A a) { headless::SetTemplateBroken(a.Text(0), a.On(1)); }},
         {"timer fail", "N", "the next N SetTimer calls fail",
          [](R&, A a) { headless::FailSetTimer(a.As<int>(0)); }},
+        {"timer stop", "",
+         "stops the main window's status tick, so that a script about jogging sets the status "
+         "words itself and no tick comes between its events",
+         [](R& r, A) { KillTimer(r.Main(), POLL_TIMER_ID); }},
         {"clock", "MS",
          "moves the tick count forward to MS without delivering anything; an earlier time is an "
          "error, the clock never runs back",
