@@ -587,21 +587,6 @@ class Runner final : public headless::Driver {
 
     // ---- Actions that need more than a line.
 
-    void Open(std::int16_t controller) {
-        // Stands in for start-up's open: the controller, its axes in jog mode, notifications.
-        const std::int16_t h = KtxOpen(controller, 2, "");
-        if (h > 0) {
-            CONFIG_RECORD record{};
-            KtxGetConfiguration(h, &record);
-            // An int: a count of 32767 must not wrap the counter.
-            for (int axis = 1; axis <= AxisCount(record); ++axis) {
-                KtxSetOperatingMode(h, static_cast<std::int16_t>(axis), 0, MODE_JOG);
-            }
-            KtxErrorNotify(Main(), h, -2);
-        }
-        gState.hController = h;
-    }
-
     void Start() {
         if (headless::FindDialog("MainDialog"))
             throw ScriptError("the program is already running (its main window is open)");
@@ -973,17 +958,6 @@ const std::vector<Command>& Runner::Table() {
          "runs WinMain; the lines that follow run inside the main window's modal loop until it "
          "ends",
          [](R& r, A) { r.Start(); }},
-        {"capture", "", "starts the joystick capture for the main window, as start-up does",
-         [](R& r, A) { dozSetCapture(r.Main(), JOYSTICKID1, 55, TRUE); }},
-        {"open", "CONTROLLER",
-         "opens the controller, switches its axes to jog mode and registers the error "
-         "notification, as start-up does",
-         [](R& r, A a) { r.Open(a.As<std::int16_t>(0)); }},
-        {"poll", "", "reads both axes' status words into the state, as the status tick does",
-         [](R&, A) {
-             gState.xStatus = KtxGetStatus(gState.hController, gState.xAxis.axis);
-             gState.yStatus = KtxGetStatus(gState.hController, gState.yAxis.axis);
-         }},
         {"tick", "", "WM_TIMER to every running timer", [](R&, A) { headless::FireTimers(); }},
         {"advance", "MS",
          "moves the clock on, delivering timers as they fall due; one that fell due during a jump "
