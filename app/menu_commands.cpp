@@ -1,10 +1,17 @@
 #include "app/menu_commands.h"
 
+#include <cstdint>
+
 #include "motion/dialog_library.h"
+#include "motion/jogging.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "platform/window_class.h"
 #include "res/resource_ids.h"
+#include "settings/config_dialog.h"
+#include "settings/settings_file.h"
+#include "ui/readout_label.h"
 
 namespace {
 
@@ -22,7 +29,23 @@ void WhileBusy(Operation operation) {
 void SetupAxis(HWND window, const AxisSettings& record) {
     WhileBusy([&] { PldAxisSetupDialog(window, gState.hController, record.axis, 0, 0); });
 }
-void ConfigureJoystick(HWND) {}
+
+// `busy` stays clear: the tick and jogging go on while the dialog is open, with the records as
+// they stood before OK.
+void ConfigureJoystick(HWND window) {
+    // The handle widened without its sign; the dialog takes its low 16 bits back.
+    const auto handle = static_cast<LPARAM>(static_cast<std::uint16_t>(gState.hController));
+    const INT_PTR result =
+        DialogBoxParamA(GetModuleHandleA(nullptr), "ConfigDialog", window, ConfigDlgProc, handle);
+    // 1 after OK; 0 after Cancel, and -1 when the dialog could not be made, which accepted
+    // nothing either.
+    if (result > 0) MarkCalibrated();
+    // Whether accepted or not: the labels and the fast scales from the records as they now are.
+    UpdateReadoutLabel(GetDlgItem(window, IDC_X_LABEL), gState.xAxis);
+    UpdateReadoutLabel(GetDlgItem(window, IDC_Y_LABEL), gState.yAxis);
+    SetScales(SpeedChoice::Fast);
+}
+
 void ToggleAutoInit(HWND window) {
     const HMENU menu = GetMenu(window);
     if (GetMenuState(menu, IDM_AUTO_INIT, MF_BYCOMMAND) & MF_CHECKED) {

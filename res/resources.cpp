@@ -2,7 +2,7 @@
 #include "res/resources.h"
 
 void RegisterProgramTemplates() {
-    static const DialogTemplate* const kDialogs[] = {&kMainDialogTemplate};
+    static const DialogTemplate* const kDialogs[] = {&kMainDialogTemplate, &kConfigDialogTemplate};
     static const MenuTemplate* const kMenus[] = {&kDozMenuTemplate};
     AddDialogTemplates(kDialogs);
     AddMenuTemplates(kMenus);

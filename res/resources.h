@@ -5,10 +5,11 @@
 #include "platform/templates.h"
 
 extern const DialogTemplate kMainDialogTemplate;
+extern const DialogTemplate kConfigDialogTemplate;
 extern const MenuTemplate kDozMenuTemplate;
 extern const BitmapResource kMarkerBitmap;
 
-// Adds the program's templates ("MainDialog", "DozMenu") and its bitmap (the plot's marker) to the
-// platform's registries; the program does at start, and so does anything else that shows them
-// (tests, tools). Adding twice is harmless.
+// Adds the program's templates ("MainDialog", "ConfigDialog", "DozMenu") and its bitmap (the plot's
+// marker) to the platform's registries; the program does at start, and so does anything else that
+// shows them (tests, tools). Adding twice is harmless.
 void RegisterProgramTemplates();

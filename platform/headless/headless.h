@@ -117,7 +117,8 @@ std::vector<std::string> ListItemsOf(HWND window);
 int ListSelectionOf(HWND window);
 std::vector<HWND> ChildrenOf(HWND window);
 int IdOf(HWND window);
-RECT RectOf(HWND window);  // relative to the parent's client area; the screen for top windows
+DWORD StyleOf(HWND window);  // the style it was made with (a template's, for dialog controls)
+RECT RectOf(HWND window);    // relative to the parent's client area; the screen for top windows
 bool PaintRequested(HWND window);
 // How often InvalidateRect was called on the window, and whether a pending repaint asks to erase
 // the background first.

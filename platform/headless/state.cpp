@@ -280,6 +280,10 @@ int IdOf(HWND window) {
     Window* w = Find(window);
     return w ? w->id : 0;
 }
+DWORD StyleOf(HWND window) {
+    Window* w = Find(window);
+    return w ? w->style : 0;
+}
 RECT RectOf(HWND window) {
     Window* w = Find(window);
     return w ? w->rect : RECT{};

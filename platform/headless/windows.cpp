@@ -46,6 +46,11 @@ std::string Str(long long v) {
     return std::to_string(v);
 }
 
+bool IsTwoStateCheckBox(const Window* w) {
+    const DWORD type = w->style & BS_TYPEMASK;
+    return w->className == "BUTTON" && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
+}
+
 // The built-in behaviour of the standard controls.
 LRESULT StandardControl(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -63,7 +68,9 @@ LRESULT StandardControl(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETTEXTLENGTH:
             return static_cast<LRESULT>(w->text.size());
         case BM_SETCHECK:
-            w->check = wParam;
+            // A two-state check box holds checked or not: any state but 0 shows checked, as on
+            // the real backend.
+            w->check = IsTwoStateCheckBox(w) && wParam != BST_UNCHECKED ? BST_CHECKED : wParam;
             return 0;
         case BM_GETCHECK:
             return w->check;

@@ -679,9 +679,15 @@ class Runner final : public headless::Driver {
         for (HWND c : headless::ChildrenOf(dialog)) {
             const int id = headless::IdOf(c);
             if (id <= 0) continue;
+            const DWORD type = headless::StyleOf(c) & BS_TYPEMASK;
+            const bool checkBox = headless::ClassOf(c) == "BUTTON" &&
+                                  (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
             headless::Trace("control " + std::to_string(id) + " " + headless::ClassOf(c) + " " +
                             headless::Quote(headless::TextOf(c).c_str()) +
-                            (headless::EnabledOf(c) ? " enabled" : " disabled"));
+                            (headless::EnabledOf(c) ? " enabled" : " disabled") +
+                            (!checkBox                   ? ""
+                             : headless::CheckOf(c) != 0 ? " checked"
+                                                         : " unchecked"));
             const std::vector<std::string> items = headless::ListItemsOf(c);
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const bool selected = static_cast<int>(i) == headless::ListSelectionOf(c);
@@ -1052,7 +1058,7 @@ const std::vector<Command>& Runner::DialogActions() {
         {"enter", "", "the Enter key", [](R& r, A) { headless::PressEnter(r.dialog_); }},
         {"dump", "",
          "prints the dialog's caption, whether it is still open, and every control with an "
-         "identifier (a list's entries, the selected one starred)",
+         "identifier (a list's entries, the selected one starred; a check box's mark)",
          [](R& r, A) { DumpDialog(r.dialog_); }},
     };
     return table;
