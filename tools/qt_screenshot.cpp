@@ -7,13 +7,16 @@
 //   write, to see how they fit;
 // - "JoystickPad" is the on-screen joystick;
 // - "PldAboutBox", "PldAxisSetup", "PldControllerInfo", "PldSelectController" are the dialog
-//   library's dialogs over a simulated controller.
+//   library's dialogs over a simulated controller;
+// - "ConfigDialog" is the joystick configuration over the simulated four-axis controller, with
+//   the settings file's defaults.
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "app/program_state.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/plondu.h"
 #include "motion/dialog_library.h"
@@ -26,6 +29,8 @@
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
+#include "settings/config_dialog.h"
+#include "settings/settings_file.h"
 #include "ui/plot_window.h"
 
 namespace {
@@ -97,6 +102,34 @@ int ShootLibraryDialog(const QByteArray& name) {
     return gStatus;
 }
 
+// The configuration dialog's own procedure, saved once it shows.
+INT_PTR ShootConfigProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const INT_PTR answer = ConfigDlgProc(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG) {
+        QTimer::singleShot(0, [dialog] {
+            if (QWidget* widget = dozqt::WidgetOf(dialog)) {
+                gStatus = widget->grab().save(gOutput) ? 0 : 1;
+            }
+            EndDialog(dialog, 0);
+        });
+    }
+    return answer;
+}
+
+int ShootConfigDialog() {
+    RegisterProgramTemplates();
+    BindEmbeddedLibraries();
+    gState.hController = KtxOpen(0, 2, "");
+    // No settings file: every key's default, and the joystick's centre.
+    LoadAxisSettings("", "X Axis", gState.xAxis, 1, 4);
+    LoadAxisSettings("", "Y Axis", gState.yAxis, 2, 4);
+    gState.xAxis.zero = gState.yAxis.zero = 32767;
+    DialogBoxParamA(GetModuleHandleA(nullptr), "ConfigDialog", nullptr, ShootConfigProc,
+                    static_cast<LPARAM>(static_cast<std::uint16_t>(gState.hController)));
+    KtxClose(gState.hController);
+    return gStatus;
+}
+
 int ShootPad() {
     dozqt::JoystickServiceWorks();  // the pad's device needs SDL's joystick subsystem
     VirtualJoystickPad pad;
@@ -117,6 +150,7 @@ int main(int argc, char** argv) {
     }
     gOutput = QString::fromLocal8Bit(argv[2]);
     if (std::strcmp(argv[1], "JoystickPad") == 0) return ShootPad();
+    if (std::strcmp(argv[1], "ConfigDialog") == 0) return ShootConfigDialog();
     QByteArray name(argv[1]);
     for (const char* library : {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE,
                                 PLD_CONTROLLER_INFO_TEMPLATE, PLD_SELECT_TEMPLATE}) {
