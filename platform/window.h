@@ -45,6 +45,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 
 // Destroys a window and its children; a modal dialog's loop then ends with result 0.
 BOOL DestroyWindow(HWND window);
+// TRUE while the handle names a window that has not been destroyed (an ended dialog still exists
+// until its loop returns).
+BOOL IsWindow(HWND window);
 
 // Queues a message; it is dispatched later by the loop that runs, never inside this call.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -241,6 +241,12 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
+BOOL IsWindow(HWND window) {
+    const BOOL exists = Find(window) ? TRUE : FALSE;
+    Line("IsWindow(" + Arg(window) + ") = " + Str(exists));
+    return exists;
+}
+
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
     Line("PostMessageA(" + Arg(window) + ", " + MessageName(message) + ", " +

@@ -1,6 +1,6 @@
 // Qt backend: the handle table and message delivery.
 // Implements: SendMessageA, SendDlgItemMessageA, PostMessageA, DestroyWindow, GetDlgItem,
-// GetDlgCtrlID, GetModuleHandleA, and the table helpers of qt_backend.h.
+// GetDlgCtrlID, GetModuleHandleA, IsWindow, and the table helpers of qt_backend.h.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -239,6 +239,10 @@ BOOL DestroyWindow(HWND handle) {
     // running then.
     if (!isDialog && widget) widget->deleteLater();
     return TRUE;
+}
+
+BOOL IsWindow(HWND handle) {
+    return FindWindow(handle) != nullptr ? TRUE : FALSE;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {

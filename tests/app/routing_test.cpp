@@ -130,6 +130,7 @@ TEST_F(RoutingTest, LosingTheJoystickBringsEveryJoggingAxisToRest) {
 
 TEST_F(RoutingTest, Answers) {
     EXPECT_EQ(Send(WM_TIMER, 99, 0), TRUE);  // any timer is the status tick
+    driver().ExpectBox("'KtxGo()'", IDNO);   // the error report asks
     EXPECT_EQ(Send(KTX_ERROR_MESSAGE, static_cast<WPARAM>(-5), reinterpret_cast<LPARAM>("KtxGo")),
               FALSE);
     EXPECT_EQ(Send(WM_USER, 0, 0), FALSE);
