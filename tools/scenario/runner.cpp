@@ -23,6 +23,7 @@
 #include "lib/ketrix/traced_api.h"
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
+#include "motion/connection.h"
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
@@ -964,6 +965,21 @@ const std::vector<Command>& Runner::Table() {
          "runs WinMain; the lines that follow run inside the main window's modal loop until it "
          "ends",
          [](R& r, A) { r.Start(); }},
+        // ---- Controller connection.
+        {"connect", "CONTROLLER",
+         "runs OpenController for the main window, as start-up does: controllerId takes the "
+         "number and hController the result",
+         [](R& r, A a) {
+             HWND main = r.Main();
+             gState.controllerId = a.As<std::int16_t>(0);
+             gState.hController = OpenController(main, gState.controllerId);
+             headless::Trace("OpenController = " + std::to_string(gState.hController));
+         }},
+        {"report-open-failure", "CONTROLLER CODE",
+         "runs ReportOpenFailure for the main window, as start-up does after a refused open",
+         [](R& r, A a) {
+             ReportOpenFailure(r.Main(), a.As<std::int16_t>(0), a.As<std::int16_t>(1));
+         }},
         {"tick", "", "WM_TIMER to every running timer", [](R&, A) { headless::FireTimers(); }},
         {"advance", "MS",
          "moves the clock on, delivering timers as they fall due; one that fell due during a jump "
