@@ -244,7 +244,9 @@ TEST_F(MainDialogTest, DestroyedDialogReturnsZeroAndItsHandlesDie) {
         "MainDialog",
         [&button](HWND dialog) {
             button = GetDlgItem(dialog, IDC_RUN);
+            EXPECT_TRUE(IsWindow(dialog));
             EXPECT_TRUE(DestroyWindow(dialog));
+            EXPECT_FALSE(IsWindow(dialog));
             EXPECT_EQ(Rec().Count(WM_DESTROY), 1);
             EXPECT_FALSE(DestroyWindow(dialog));
         },
@@ -252,6 +254,7 @@ TEST_F(MainDialogTest, DestroyedDialogReturnsZeroAndItsHandlesDie) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(GetDlgCtrlID(button), 0);
     EXPECT_FALSE(PostMessageA(button, WM_APP, 0, 0));
+    EXPECT_FALSE(IsWindow(button));
 }
 
 // Answers of each box style, by button and by closing it.
