@@ -5,11 +5,12 @@
 #include "platform/timer.h"
 #include "res/resource_ids.h"
 
-bool StartPollTimer(HWND window) {
+bool StartPollTimer(HWND window, bool (*keepTrying)(HWND window)) {
     while (SetTimer(window, POLL_TIMER_ID, kPollPeriod, nullptr) == 0) {
         if (MessageBoxA(window, "Too many clocks or timers!", "Doz",
                         MB_ICONWARNING | MB_RETRYCANCEL) == IDCANCEL)
             return false;
+        if (keepTrying != nullptr && !keepTrying(window)) return false;
     }
     return true;
 }
