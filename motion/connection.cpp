@@ -5,7 +5,9 @@
 
 #include "app/program_state.h"
 #include "motion/dialog_library.h"
+#include "motion/jogging.h"
 #include "motion/motion_library.h"
+#include "motion/poll_timer.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr std::int16_t kMinimumAxes = 2;
 constexpr int kSpeedTestReads = 50;
 constexpr DWORD kSpeedTestLimitMs = 500;
-constexpr UINT kPollPeriodMs = 55;
 
 constexpr const char* kNotEnoughAxesText =
     "This application requires a minimum of two (2) installed motor axes\n"
@@ -78,7 +79,10 @@ bool WindowGone(HWND window) {
     return gWindowEndedByReport || IsWindow(window) == FALSE;
 }
 
+// The window ends without the close sequence, as the operator asked; but an axis jogging at this
+// moment would keep its last command once nobody holds the stick, so it is brought to rest.
 void EndWindow(HWND window) {
+    RestJoggingAxes();
     EndDialog(window, 0);
     gWindowEndedByReport = true;
 }
@@ -174,14 +178,8 @@ INT_PTR ReportLibraryError(HWND window, std::int16_t code, const char* operation
         EndWindow(window);
         return 0;
     }
-    while (SetTimer(window, POLL_TIMER_ID, kPollPeriodMs, nullptr) == 0) {
-        const int retry = MessageBoxA(window, "Too many clocks or timers!", "Doz",
-                                      MB_ICONWARNING | MB_RETRYCANCEL);
-        if (WindowGone(window)) return 0;
-        if (retry == IDCANCEL) {
-            EndWindow(window);
-            return 0;
-        }
-    }
+    // Retry and Cancel at the timer prompt, too, may come after the window has gone.
+    if (!StartPollTimer(window, [](HWND w) { return !WindowGone(w); }) && !WindowGone(window))
+        EndWindow(window);
     return 0;
 }
