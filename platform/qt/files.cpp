@@ -1,24 +1,39 @@
 // Qt backend: profile files and the program file's path.
 // Implements: GetModuleFileNameA, GetPrivateProfileIntA, GetPrivateProfileStringA,
 // WritePrivateProfileStringA.
-// The text rules are the shared ones of lib/initext and profile_text; a write goes to a temporary
-// file that is flushed and renamed over the old one (QSaveFile), so the file is never left half
-// written.
+// The text rules are the shared ones of lib/initext and profile_text. A write builds the whole new
+// text and hands it to QSaveFile: on Linux an unnamed temporary file in the target's folder (a
+// named one, "<file>.XXXXXX", where the file system has no unnamed files), given the old file's
+// permissions, written, flushed with fdatasync and renamed over the old file. A killed writer
+// therefore leaves the old or the new text whole; reads open only the file's own name, so a
+// temporary file left behind is never taken for it.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "lib/initext/ini_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
+#include "platform/qt/profile_write.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
+
+std::function<bool(dozqt::ProfileWriteStep)>& WriteFailure() {
+    static std::function<bool(dozqt::ProfileWriteStep)> fails;
+    return fails;
+}
+
+bool Fails(dozqt::ProfileWriteStep step) {
+    return WriteFailure() && WriteFailure()(step);
+}
 
 std::optional<std::string> ReadFile(const char* path) {
     QFile file(QString::fromLocal8Bit(path));
@@ -71,12 +86,26 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!old && QFileInfo::exists(QString::fromLocal8Bit(path))) return FALSE;
     const auto text = initext::Set(old.value_or(std::string()), section, key, value);
     if (!text) return FALSE;
+    // Refuses a read-only file or folder; the temporary file is made here.
     QSaveFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::WriteOnly)) return FALSE;
-    if (file.write(text->data(), static_cast<qint64>(text->size())) !=
-        static_cast<qint64>(text->size())) {
+    const auto size = static_cast<qint64>(text->size());
+    // A failed step discards the temporary file (QSaveFile's destructor removes it as well).
+    if (Fails(dozqt::ProfileWriteStep::Write) || file.write(text->data(), size) != size) {
+        file.cancelWriting();
+        return FALSE;
+    }
+    if (Fails(dozqt::ProfileWriteStep::Commit)) {
         file.cancelWriting();
         return FALSE;
     }
     return file.commit() ? TRUE : FALSE;
 }
+
+namespace dozqt {
+
+void SetProfileWriteFailure(std::function<bool(ProfileWriteStep)> fails) {
+    WriteFailure() = std::move(fails);
+}
+
+}  // namespace dozqt

@@ -27,3 +27,22 @@ void CheckProfileOperationsKeepTheTextRules(const std::string& path, Put put, Ge
     EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1\n[U]", path.c_str()));
     EXPECT_EQ(get(path), written);
 }
+
+// A settings file that cannot be written, for each backend's tests: every kind of write (a key
+// set again, a new key, a new section) answers FALSE and leaves the file as it was, reads go on,
+// and writes work again once it can be written. `readOnly(bool)` makes it so and undoes it.
+template <typename Put, typename Get, typename ReadOnly>
+void CheckReadOnlyWritesFailAndKeepTheFile(const std::string& path, Put put, Get get,
+                                           ReadOnly readOnly) {
+    const std::string text = "[X Axis]\r\nAxis=2\r\n; the operator's note\r\n";
+    put(path, text);
+    readOnly(true);
+    EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Axis", "3", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Flip", "1", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Settings", "XPos", "-4", path.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 7, path.c_str()), 2u);
+    readOnly(false);
+    EXPECT_EQ(get(path), text);
+    EXPECT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "3", path.c_str()));
+    EXPECT_EQ(get(path), "[X Axis]\r\nAxis=3\r\n; the operator's note\r\n");
+}

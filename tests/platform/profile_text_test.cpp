@@ -41,4 +41,16 @@ TEST(ProfileOperations, ReadAndWriteFollowTheTextRules) {
     headless::Reset();
 }
 
+TEST(ProfileOperations, ReadOnlyFileRefusesWritesAndStaysWhole) {
+    headless::Reset();
+    const std::string path = "/prog/brisko.ini";
+    CheckReadOnlyWritesFailAndKeepTheFile(path, headless::SetFileText, headless::FileText,
+                                          [&](bool on) { headless::SetReadOnly(path, on); });
+    // A file that is not there yet is not made.
+    headless::SetReadOnly("/prog/new.ini", true);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1", "/prog/new.ini"));
+    EXPECT_FALSE(headless::FileExists("/prog/new.ini"));
+    headless::Reset();
+}
+
 }  // namespace

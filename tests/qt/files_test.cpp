@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <string>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/profile.h"
+#include "platform/qt/profile_write.h"
 #include "platform/qt/qt_backend.h"
 #include "tests/platform/profile_operations_case.h"
 #include "tests/support/test_folders.h"
@@ -105,6 +107,138 @@ TEST(ProfileFileTest, WriteToAFileItCannotReadFailsAndLeavesIt) {
     QFile file(QString::fromLocal8Bit(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), text.toStdString());
+}
+
+// Makes a folder read-only for as long as it is on: by its mode, and when the test runs as root
+// (whom modes do not stop) by checking file access as an ordinary user that owns the folder and
+// its files, so that only the folder's mode stops a write.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const QString& folder) : folder_(folder.toLocal8Bit()) {}
+    ~ReadOnlyFolder() { Set(false); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    void Set(bool on) {
+        if (!on) {
+            if (::geteuid() == 0) ::setfsuid(0);
+            ::chmod(folder_.constData(), S_IRWXU);
+            return;
+        }
+        if (::geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            ASSERT_EQ(::chown(folder_.constData(), kNobody, kNobody), 0);
+            for (const QString& name :
+                 QDir(QString::fromLocal8Bit(folder_)).entryList(QDir::Files)) {
+                const QByteArray file = folder_ + "/" + name.toLocal8Bit();
+                ASSERT_EQ(::chown(file.constData(), kNobody, kNobody), 0);
+            }
+        }
+        ASSERT_EQ(
+            ::chmod(folder_.constData(), S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH),
+            0);
+        if (::geteuid() == 0) ::setfsuid(65534);
+    }
+
+  private:
+    QByteArray folder_;
+};
+
+TEST(ProfileFileTest, ReadOnlyFolderRefusesWritesAsTheHeadlessBackendDoes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ReadOnlyFolder readOnly(folder.path());
+    const std::string path = folder.filePath(QStringLiteral("brisko.ini")).toStdString();
+    CheckReadOnlyWritesFailAndKeepTheFile(
+        path,
+        [](const std::string& at, const std::string& text) {
+            QFile file(QString::fromStdString(at));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.data(), static_cast<qint64>(text.size()));
+        },
+        [](const std::string& at) {
+            QFile file(QString::fromStdString(at));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+        },
+        [&](bool on) { readOnly.Set(on); });
+
+    // A file that is not there yet is not made, and nothing else is left in the folder.
+    const QByteArray other = folder.filePath(QStringLiteral("other.ini")).toLocal8Bit();
+    readOnly.Set(true);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1", other.constData()));
+    readOnly.Set(false);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("brisko.ini")});
+}
+
+// A step of the write that fails (the text into the temporary file, as on a full disk; or
+// between the temporary file written and its rename) leaves the old file whole or still missing,
+// removes the temporary file and answers FALSE; the next write goes through.
+TEST(ProfileFileTest, FailedStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    const QByteArray old = "[X Axis]\nAxis=2\n\n[Settings]\nXPos=100\n";
+    const struct {
+        dozqt::ProfileWriteStep step;
+        bool fileThere;
+    } cases[] = {
+        {dozqt::ProfileWriteStep::Write, true},
+        {dozqt::ProfileWriteStep::Commit, true},
+        {dozqt::ProfileWriteStep::Write, false},
+        {dozqt::ProfileWriteStep::Commit, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(c.step) << ", file "
+                                          << (c.fileThere ? "there" : "missing"));
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString name = folder.filePath(QStringLiteral("brisko.ini"));
+        const QByteArray path = name.toLocal8Bit();
+        if (c.fileThere) {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(old), old.size());
+        }
+        int asked = 0;
+        dozqt::SetProfileWriteFailure([&](dozqt::ProfileWriteStep step) {
+            ++asked;
+            return step == c.step;
+        });
+        EXPECT_FALSE(WritePrivateProfileStringA("Settings", "XPos", "-4", path.constData()));
+        EXPECT_FALSE(WritePrivateProfileStringA("Y Axis", "Axis", "1", path.constData()));
+        dozqt::SetProfileWriteFailure(nullptr);
+        EXPECT_EQ(asked, c.step == dozqt::ProfileWriteStep::Write ? 2 : 4);
+
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        if (c.fileThere) {
+            EXPECT_EQ(files, QStringList{QStringLiteral("brisko.ini")});
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), old);
+        } else {
+            EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
+        }
+        EXPECT_TRUE(WritePrivateProfileStringA("Settings", "XPos", "-4", path.constData()));
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Settings", "XPos", 0, path.constData())),
+                  -4);
+    }
+}
+
+// The new file takes the old one's permissions; a new file gets what the process's mask leaves.
+TEST(ProfileFileTest, WriteKeepsTheFilesPermissions) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("brisko.ini")).toLocal8Bit();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "1", path.constData()));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    ASSERT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "2", path.constData()));
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 0, path.constData()), 2u);
 }
 
 // Tests take the program file to live in their own folder, so the settings file beside it is
