@@ -4,8 +4,8 @@
 // The text rules are the shared ones of lib/initext and profile_text. A write builds the whole new
 // text and hands it to QSaveFile: on Linux an unnamed temporary file in the target's folder (a
 // named one, "<file>.XXXXXX", where the file system has no unnamed files), given the old file's
-// permissions, written, flushed with fdatasync and renamed over the old file. A killed writer
-// therefore leaves the old or the new text whole; reads open only the file's own name, so a
+// permissions, written unbuffered, flushed with fdatasync and renamed over the old file. A killed
+// writer therefore leaves the old or the new text whole; reads open only the file's own name, so a
 // temporary file left behind is never taken for it.
 #include <QCoreApplication>
 #include <QFile>
@@ -86,12 +86,15 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!old && QFileInfo::exists(QString::fromLocal8Bit(path))) return FALSE;
     const auto text = initext::Set(old.value_or(std::string()), section, key, value);
     if (!text) return FALSE;
-    // Refuses a read-only file or folder; the temporary file is made here.
+    // Refuses a read-only file or folder; the temporary file is made here. Unbuffered, so that a
+    // full disk fails the write itself: a buffered QSaveFile whose last flush fails still renames
+    // the cut temporary file over the old one and reports success (Qt 6.4).
     QSaveFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::WriteOnly)) return FALSE;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return FALSE;
     const auto size = static_cast<qint64>(text->size());
     // A failed step discards the temporary file (QSaveFile's destructor removes it as well).
-    if (Fails(dozqt::ProfileWriteStep::Write) || file.write(text->data(), size) != size) {
+    if (Fails(dozqt::ProfileWriteStep::Write) || file.write(text->data(), size) != size ||
+        file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return FALSE;
     }
