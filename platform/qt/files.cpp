@@ -7,6 +7,9 @@
 // permissions, written unbuffered, flushed with fdatasync and renamed over the old file. A killed
 // writer therefore leaves the old or the new text whole; reads open only the file's own name, so a
 // temporary file left behind is never taken for it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +51,14 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
     return initext::Find(*text, section, key);
 }
 
+// Whether this process may write the file and make files in its folder (checked as file access
+// is, with the effective ids).
+bool Writable(const char* path) {
+    const QByteArray folder = QFileInfo(QString::fromLocal8Bit(path)).absolutePath().toLocal8Bit();
+    return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 DWORD CopyCut(const std::string& text, char* buffer, DWORD size) {
     return static_cast<DWORD>(profile_text::CopyCut(text, buffer, size));
 }
@@ -86,6 +97,10 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!old && QFileInfo::exists(QString::fromLocal8Bit(path))) return FALSE;
     const auto text = initext::Set(old.value_or(std::string()), section, key, value);
     if (!text) return FALSE;
+    // A write that changes nothing leaves the file as it is (a close that finds every value as
+    // stored then costs no disk flush), and answers as a rewrite would: FALSE when the file or its
+    // folder cannot be written.
+    if (old && *text == *old) return Writable(path) ? TRUE : FALSE;
     // Refuses a read-only file or folder; the temporary file is made here. Unbuffered, so that a
     // full disk fails the write itself: a buffered QSaveFile whose last flush fails still renames
     // the cut temporary file over the old one and reports success (Qt 6.4).

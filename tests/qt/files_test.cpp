@@ -162,6 +162,11 @@ TEST(ProfileFileTest, ReadOnlyFolderRefusesWritesAsTheHeadlessBackendDoes) {
         },
         [&](bool on) { readOnly.Set(on); });
 
+    // A write that would not change the text answers as a rewrite would.
+    readOnly.Set(true);
+    EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Axis", "3", path.c_str()));
+    readOnly.Set(false);
+
     // A file that is not there yet is not made, and nothing else is left in the folder.
     const QByteArray other = folder.filePath(QStringLiteral("other.ini")).toLocal8Bit();
     readOnly.Set(true);
@@ -220,6 +225,24 @@ TEST(ProfileFileTest, FailedStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Settings", "XPos", 0, path.constData())),
                   -4);
     }
+}
+
+// A write that would leave the text as it is does not replace the file.
+TEST(ProfileFileTest, UnchangedValueLeavesTheFileUntouched) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("brisko.ini")).toLocal8Bit();
+    ASSERT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "1", path.constData()));
+    // A second name for the file: it stays the file's as long as the file is not replaced.
+    const QByteArray link = folder.filePath(QStringLiteral("link")).toLocal8Bit();
+    ASSERT_EQ(::link(path.constData(), link.constData()), 0);
+    struct stat info {};
+    EXPECT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "1", path.constData()));
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 2u);
+    EXPECT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "2", path.constData()));
+    ASSERT_EQ(::stat(path.constData(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u);  // replaced by the renamed temporary file
 }
 
 // The new file takes the old one's permissions; a new file gets what the process's mask leaves.
