@@ -1,11 +1,16 @@
 #include "app/menu_commands.h"
 
 #include <cstdint>
+#include <string>
 
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
+#include "platform/help.h"
 #include "platform/menu.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/profile.h"
+#include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
@@ -70,6 +75,41 @@ void ResetController(HWND) {}
 void RequestClose(HWND window) {
     PostMessageA(window, WM_CLOSE, 0, 0);
 }
-void ShowHelpTopics(HWND) {}
-void VisitWebPage(HWND) {}
-void ShowAbout(HWND) {}
+
+namespace {
+
+constexpr const char* kHelpFile = "brisko.hlp";
+constexpr const char* kWebPage = "ketrix.html";
+
+// The maker's web site ships with the program: the help folder beside the program file is its
+// root, so the page opens without a network. With no program path the page is looked for in
+// the working folder, and the shell's failure tells the operator.
+std::string WebPageAddress() {
+    char program[kIniPathSize] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, kIniPathSize);
+    const std::string file = length == 0 ? std::string() : std::string(program, length);
+    const auto slash = file.find_last_of("/\\");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    return folder + kHelpFolder + "/" + kWebPage;
+}
+
+}  // namespace
+
+void ShowHelpTopics(HWND window) {
+    WinHelpA(window, kHelpFile, HELP_CONTENTS, 0);
+}
+
+void VisitWebPage(HWND window) {
+    const std::string address = WebPageAddress();
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(window, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result < 32) {
+        MessageBoxA(window, "Error: No Web Browser is configured as the default browser", "Doz",
+                    MB_ICONWARNING | MB_OK);
+    }
+}
+
+void ShowAbout(HWND window) {
+    PldAboutBox(window, "Doz", 0);
+}

@@ -29,11 +29,6 @@ struct BITMAP {
     void* bmBits;
 };
 
-// A resource identifier in place of a name, as LoadBitmapA takes it.
-inline const char* MAKEINTRESOURCEA(WORD id) {
-    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id));
-}
-
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // Asks for a WM_PAINT later; requests made before it is delivered are served by one paint.

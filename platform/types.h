@@ -59,6 +59,11 @@ struct POINT {
     LONG y;
 };
 
+// A resource identifier in place of a name, as LoadBitmapA and LoadCursorA take it.
+inline const char* MAKEINTRESOURCEA(WORD id) {
+    return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id));
+}
+
 constexpr WORD LOWORD(std::uintptr_t v) {
     return static_cast<WORD>(v & 0xFFFF);
 }

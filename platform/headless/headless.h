@@ -165,4 +165,8 @@ void SetShellResult(INT_PTR result);
 // What WinHelpA answers (default TRUE, the request taken).
 void SetHelpResult(BOOL result);
 
+// ---- The cursor.
+// The cursor shown, by name: "IDC_ARROW" (as at the start), "IDC_WAIT", "NULL" for none.
+std::string ShownCursor();
+
 }  // namespace headless

@@ -178,6 +178,8 @@ void Reset() {
     st.files.clear();
     st.readOnly.clear();
     st.shellResult = 42;
+    st.helpResult = TRUE;
+    st.cursor = reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_ARROW));
     st.bitmaps.clear();
     st.regions.clear();
     st.memoryContexts.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor.h"
 #include "platform/headless/headless.h"
 #include "platform/joystick_events.h"
 #include "platform/types.h"
@@ -107,6 +108,8 @@ struct State {
     std::map<std::string, bool> readOnly;
     INT_PTR shellResult = 42;
     BOOL helpResult = TRUE;
+    // The cursor shown: a standard cursor's handle is its identifier.
+    HCURSOR cursor = reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_ARROW));
     std::set<std::string> brokenTemplates;
     // Drawing objects by handle: bitmaps, regions (their rectangles) and memory contexts (the
     // bitmap selected into each).

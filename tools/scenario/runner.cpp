@@ -910,6 +910,8 @@ const std::vector<Command>& Runner::Table() {
          [](R& r, A) { headless::SetReadOnly(r.SettingsPath(), true); }},
         {"shell result", "N", "what ShellExecuteA answers (default 42)",
          [](R&, A a) { headless::SetShellResult(a.As<std::int32_t>(0)); }},
+        {"help result", "N", "what WinHelpA answers (default 1: the request taken)",
+         [](R&, A a) { headless::SetHelpResult(a.As<BOOL>(0)); }},
         {"joystick devices", "N", "what dozGetNumDevs answers (default 16)",
          [](R&, A a) { headless::Joystick().deviceCount = a.As<UINT>(0); }},
         {"joystick unplugged", "N", "the next N dozGetPos calls answer unplugged",
