@@ -1,11 +1,12 @@
 // Renders a window of the Qt backend offscreen and saves it as a PNG, to look at the layout:
 //   QT_QPA_PLATFORM=offscreen doz_qt_screenshot WHAT OUTPUT.png
-// WHAT is a dialog template's name, "MainDialog:limits", or "JoystickPad":
+// WHAT is a dialog template's name, "MainDialog:limits", "JoystickPad" or "HelpViewer":
 // - "MainDialog" gets readouts holding values, lamps on and in alert, and the plot with its
 //   marker;
 // - "MainDialog:limits" shows the lamps off and the readouts with the longest texts a tick can
 //   write, to see how they fit;
 // - "JoystickPad" is the on-screen joystick;
+// - "HelpViewer" is the help viewer at the joystick settings section;
 // - "PldAboutBox", "PldAxisSetup", "PldControllerInfo", "PldSelectController" are the dialog
 //   library's dialogs over a simulated controller;
 // - "ConfigDialog" is the joystick configuration over the simulated four-axis controller, with
@@ -22,7 +23,9 @@
 #include "motion/dialog_library.h"
 #include "motion/library_binding.h"
 #include "motion/motion_library.h"
+#include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/window.h"
@@ -130,6 +133,21 @@ int ShootConfigDialog() {
     return gStatus;
 }
 
+// The help viewer, opened at the section the joystick settings dialog's Help button asks for.
+int ShootHelpViewer() {
+    const char* keyword = "joystick settings";
+    if (WinHelpA(nullptr, "brisko.hlp", HELP_KEY, reinterpret_cast<std::uintptr_t>(keyword)) !=
+        TRUE) {
+        std::fprintf(stderr, "the help file was not found\n");
+        return 1;
+    }
+    QWidget* viewer = dozqt::HelpViewerWindow();
+    QApplication::processEvents();
+    const int status = viewer->grab().save(gOutput) ? 0 : 1;
+    WinHelpA(nullptr, "brisko.hlp", HELP_QUIT, 0);
+    return status;
+}
+
 int ShootPad() {
     dozqt::JoystickServiceWorks();  // the pad's device needs SDL's joystick subsystem
     VirtualJoystickPad pad;
@@ -151,6 +169,7 @@ int main(int argc, char** argv) {
     gOutput = QString::fromLocal8Bit(argv[2]);
     if (std::strcmp(argv[1], "JoystickPad") == 0) return ShootPad();
     if (std::strcmp(argv[1], "ConfigDialog") == 0) return ShootConfigDialog();
+    if (std::strcmp(argv[1], "HelpViewer") == 0) return ShootHelpViewer();
     QByteArray name(argv[1]);
     for (const char* library : {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE,
                                 PLD_CONTROLLER_INFO_TEMPLATE, PLD_SELECT_TEMPLATE}) {

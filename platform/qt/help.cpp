@@ -57,7 +57,7 @@ class HelpViewer : public QWidget {
         splitter->addWidget(contents_);
         splitter->addWidget(text_);
         splitter->setStretchFactor(1, 1);
-        splitter->setSizes({210, 550});
+        splitter->setSizes({240, 520});
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
