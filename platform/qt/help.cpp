@@ -66,10 +66,18 @@ class HelpViewer : public QWidget {
 
         connect(contents_, &QTreeWidget::itemClicked, this,
                 [this](QTreeWidgetItem* item) { ShowAt(item->data(0, Qt::UserRole).toInt()); });
-        connect(text_, &QTextBrowser::sourceChanged, this, [this] { Rebuild(); });
+        // A link within the page changes only the fragment: the contents stay, the mark follows.
+        connect(text_, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+            const QUrl document = source.adjusted(QUrl::RemoveFragment);
+            if (document != shown_) {
+                shown_ = document;
+                Rebuild();
+            }
+            MarkSection(TopOfView());
+        });
         // Following the text: the contents mark the section at the top of the view.
         connect(text_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this] { MarkSection(text_->cursorForPosition(QPoint(0, 0)).position()); });
+                [this] { MarkSection(TopOfView()); });
     }
 
     // Shows `page`, loading it unless it is showing already.
@@ -136,6 +144,8 @@ class HelpViewer : public QWidget {
         contents_->expandAll();
     }
 
+    int TopOfView() const { return text_->cursorForPosition(QPoint(0, 0)).position(); }
+
     // Selects the last heading at or before `position`.
     void MarkSection(int position) {
         QTreeWidgetItem* current = nullptr;
@@ -146,6 +156,7 @@ class HelpViewer : public QWidget {
     }
 
     QString page_;
+    QUrl shown_;  // the document shown, without a fragment
     QTextBrowser* text_ = nullptr;
     QTreeWidget* contents_ = nullptr;
 

@@ -154,6 +154,12 @@ TEST_F(HelpEngineTest, EveryLinkOfTheGuideLeadsIntoIt) {
         }
     }
     ASSERT_FALSE(targets.isEmpty());
+    // Following one, as a click does, keeps the contents and marks the section it leads to.
+    const int entries = dozqt::HelpViewerContents()->topLevelItemCount();
+    QTextBrowser* text = dozqt::HelpViewerText();
+    text->setSource(text->source().resolved(QUrl(QStringLiteral("#points"))));
+    EXPECT_EQ(dozqt::HelpViewerContents()->topLevelItemCount(), entries);
+    EXPECT_EQ(MarkedSection(), QStringLiteral("Points: teaching and playback"));
     for (const QString& target : targets) {
         ASSERT_TRUE(target.startsWith(QLatin1Char('#'))) << target.toStdString();
         EXPECT_TRUE(names.contains(QUrl::fromPercentEncoding(target.mid(1).toUtf8())))
