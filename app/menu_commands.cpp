@@ -5,6 +5,9 @@
 
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
+#include "motion/motion_library.h"
+#include "motion/points.h"
+#include "platform/cursor.h"
 #include "platform/help.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
@@ -69,7 +72,18 @@ void SaveAllAxesSettings(HWND) {
 void ShowControllerInfo(HWND window) {
     PldControllerInfoDialog(window, gState.hController, 0, 0);
 }
-void ResetController(HWND) {}
+void ResetController(HWND window) {
+    const HCURSOR kept = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    KtxReset(gState.hController, 0);
+    SetCursor(kept);
+    gState.running = 0;
+    gState.pointTotal = 0;
+    SetDlgItemInt(window, IDC_INDEX, 0, TRUE);
+    SetDlgItemInt(window, IDC_TOTAL, gState.pointTotal, TRUE);
+    KtxSetOperatingMode(gState.hController, gState.xAxis.axis, 0, MODE_JOG);
+    KtxSetOperatingMode(gState.hController, gState.yAxis.axis, 0, MODE_JOG);
+    UpdatePointButtons(window, gState.running, 0, gState.pointTotal);
+}
 // Posted, never handled inside the command: the close runs from the message loop, exactly as for
 // the close box, once the menu command has returned.
 void RequestClose(HWND window) {
