@@ -10,13 +10,21 @@
 // - "PldAboutBox", "PldAxisSetup", "PldControllerInfo", "PldSelectController" are the dialog
 //   library's dialogs over a simulated controller;
 // - "ConfigDialog" is the joystick configuration over the simulated four-axis controller, with
-//   the settings file's defaults.
+//   the settings file's defaults;
+// - "Running" is the whole program in use: started in a folder of its own, both axes on and
+//   jogged by a virtual joystick, a point taught;
+// - "CalibratePrompt" is the first of the calibration's four prompts over the main window.
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "app/main_dialog.h"
 #include "app/program_state.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/plondu.h"
@@ -32,6 +40,7 @@
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
+#include "settings/calibration.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_file.h"
 #include "ui/plot_window.h"
@@ -148,6 +157,96 @@ int ShootHelpViewer() {
     return status;
 }
 
+// Lets the event loop run for `ms` milliseconds.
+void Wait(int ms) {
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Lets the event loop run until `done` holds, for 5 s at most.
+template <typename Done>
+void WaitFor(Done done) {
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The program as an operator has it after a minute's use: started for real (settings file in a
+// folder of its own), both axes switched on, the virtual joystick deflected up and to the right,
+// a point taught, the stick let go.
+int ShootRunning() {
+    QTemporaryDir folder;
+    dozqt::SetModulePath(QDir(folder.path()).filePath(QStringLiteral("doz")).toStdString());
+    if (!dozqt::JoystickServiceWorks()) {
+        std::fprintf(stderr, "SDL's joystick subsystem did not start\n");
+        return 1;
+    }
+    VirtualJoystick stick;
+    RegisterProgramTemplates();
+    PlonduLibrary()->Init();
+    BindEmbeddedLibraries();
+    QTimer::singleShot(0, [&] {
+        HWND main = nullptr;
+        WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->objectName() == QLatin1String("MainDialog"))
+                    main = dozqt::HandleOfWidget(w);
+            }
+            return main != nullptr;
+        });
+        if (main == nullptr) return;
+        for (int id : {IDC_X_ON, IDC_Y_ON})
+            SendMessageA(main, WM_COMMAND, static_cast<WPARAM>(id),
+                         reinterpret_cast<LPARAM>(GetDlgItem(main, id)));
+        Wait(200);
+        // A slow speed, so that the marker stays on the plot.
+        stick.SetButton(1, true);
+        Wait(200);
+        stick.SetAxis(0, 6000);
+        stick.SetAxis(1, -4000);
+        Wait(1500);
+        stick.SetAxis(0, 0);
+        stick.SetAxis(1, 0);
+        stick.SetButton(1, false);
+        Wait(300);
+        SendMessageA(main, WM_COMMAND, IDC_LEARN,
+                     reinterpret_cast<LPARAM>(GetDlgItem(main, IDC_LEARN)));
+        Wait(200);
+        if (QWidget* widget = dozqt::WidgetOf(main)) gStatus = widget->grab().save(gOutput) ? 0 : 1;
+        PostMessageA(main, WM_CLOSE, 0, 0);
+    });
+    DialogBoxParamA(GetModuleHandleA(nullptr), "MainDialog", nullptr, MainDlgProc, 0);
+    return gStatus;
+}
+
+// The calibration's first prompt over the main window (the samples of "MainDialog" behind it).
+INT_PTR CalibrateOver(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG) return FALSE;
+    FillMainWindowSamples(dialog);
+    QTimer::singleShot(0, [dialog] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            poll.stop();
+            gStatus = box->grab().save(gOutput) ? 0 : 1;
+            box->reject();
+        });
+        poll.start(10);
+        dozqt::JoystickServiceWorks();
+        VirtualJoystick stick;
+        CalibrateJoystick(dialog, gState.xAxis, gState.yAxis);
+        EndDialog(dialog, 1);
+    });
+    return TRUE;
+}
+
+int ShootCalibratePrompt() {
+    RegisterProgramTemplates();
+    PlonduLibrary()->Init();
+    DialogBoxParamA(GetModuleHandleA(nullptr), "MainDialog", nullptr, CalibrateOver, 0);
+    return gStatus;
+}
+
 int ShootPad() {
     dozqt::JoystickServiceWorks();  // the pad's device needs SDL's joystick subsystem
     VirtualJoystickPad pad;
@@ -170,6 +269,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "JoystickPad") == 0) return ShootPad();
     if (std::strcmp(argv[1], "ConfigDialog") == 0) return ShootConfigDialog();
     if (std::strcmp(argv[1], "HelpViewer") == 0) return ShootHelpViewer();
+    if (std::strcmp(argv[1], "Running") == 0) return ShootRunning();
+    if (std::strcmp(argv[1], "CalibratePrompt") == 0) return ShootCalibratePrompt();
     QByteArray name(argv[1]);
     for (const char* library : {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE,
                                 PLD_CONTROLLER_INFO_TEMPLATE, PLD_SELECT_TEMPLATE}) {
