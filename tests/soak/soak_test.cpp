@@ -31,6 +31,7 @@
 #include "platform/joystick.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/trace_text.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
@@ -59,6 +60,14 @@ double SpeedLimit(std::int16_t controller, std::int16_t axis) {
     return 0.0;
 }
 
+// Axes whose motion command the controller refused (axis 0: every axis), since last asked.
+std::vector<std::int16_t> gRefused;
+
+std::int16_t Noted(std::int16_t axis, std::int16_t result) {
+    if (result < 0) gRefused.push_back(axis);
+    return result;
+}
+
 std::int16_t CheckedSetVelocity(std::int16_t handle, std::int16_t axis, double velocity) {
     const double limit = SpeedLimit(gState.controllerId, axis);
     if (!std::isfinite(velocity) || (limit > 0.0 && std::fabs(velocity) > limit)) {
@@ -66,7 +75,26 @@ std::int16_t CheckedSetVelocity(std::int16_t handle, std::int16_t axis, double v
                                   std::to_string(axis) + ", " + std::to_string(velocity) +
                                   ") beyond the limit " + std::to_string(limit));
     }
-    return gInner->SetVelocity(handle, axis, velocity);
+    return Noted(axis, gInner->SetVelocity(handle, axis, velocity));
+}
+std::int16_t CheckedSetDirection(std::int16_t handle, std::int16_t axis, std::int16_t direction) {
+    return Noted(axis, gInner->SetDirection(handle, axis, direction));
+}
+std::int16_t CheckedGo(std::int16_t handle, std::int16_t axis) {
+    return Noted(axis, gInner->Go(handle, axis));
+}
+std::int16_t CheckedStop(std::int16_t handle, std::int16_t axis) {
+    return Noted(axis, gInner->Stop(handle, axis));
+}
+std::int16_t CheckedHaltAxis(std::int16_t handle, std::int16_t axis) {
+    return Noted(axis, gInner->HaltAxis(handle, axis));
+}
+std::int16_t CheckedEnableAxis(std::int16_t handle, std::int16_t axis, std::int16_t enable) {
+    return Noted(axis, gInner->EnableAxis(handle, axis, enable));
+}
+std::int16_t CheckedSetOperatingMode(std::int16_t handle, std::int16_t axis, std::int16_t reserved,
+                                     std::int16_t mode) {
+    return Noted(axis, gInner->SetOperatingMode(handle, axis, reserved, mode));
 }
 
 // ---- The soak.
@@ -91,6 +119,15 @@ class Soak final : public headless::Driver {
         while (failure_.empty() && done_ < total_) {
             // Each start is a new process: the embedded simulator starts afresh, without faults.
             // The program state is kept, as the scenario runner keeps it.
+            // A new process starts with the program state afresh; the runner keeps the state of
+            // an earlier start, so the script sets what start-up does not set itself.
+            if (starts_ > 0) {
+                ResetProgramState();
+                Event(
+                    "set busy 0\nset running 0\nset pointTotal 0\nset xStatus 0\n"
+                    "set yStatus 0\nset hController 0\nset controllerId 0",
+                    [] {});
+            }
             Event("library simulator", [this] { BindSimulator(); });
             // The operator plugs the stick back in before starting again, mostly.
             if (!plugged_ && Chance(80))
@@ -114,6 +151,8 @@ class Soak final : public headless::Driver {
     std::string Script() const {
         std::string text = "# doz soak, seed " + std::to_string(seed_) + "\n";
         for (const std::string& line : script_) text += line + "\n";
+        for (const std::string& line : dumps_) text += line + "\n";
+        if (!failure_.empty()) text += "# soak failure at " + failure_ + "\n";
         return text;
     }
 
@@ -163,27 +202,29 @@ class Soak final : public headless::Driver {
         gInner = BoundMotionLibrary();
         checked_ = *gInner;
         checked_.SetVelocity = CheckedSetVelocity;
+        checked_.SetDirection = CheckedSetDirection;
+        checked_.Go = CheckedGo;
+        checked_.Stop = CheckedStop;
+        checked_.HaltAxis = CheckedHaltAxis;
+        checked_.EnableAxis = CheckedEnableAxis;
+        checked_.SetOperatingMode = CheckedSetOperatingMode;
+        gRefused.clear();
         BindMotionLibrary(&checked_);
         lastCommanded_.clear();
         exempt_.clear();
         unresponsive_ = false;
     }
 
-    // A refused motion command may be the one that would have stopped an axis: the program
-    // reports the error and does not repeat the command, so each axis may keep its last motion
-    // until something commands it again.
-    void ExemptAll() {
-        for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
-            for (std::size_t i = 0; i < c.axes.size(); ++i)
-                exempt_.insert({c.number, static_cast<std::int16_t>(i + 1)});
-        }
-    }
-
-    // A look inside a simulated axis; written to the script too, since it brings the simulator up
-    // to the clock, and a replay must do the same.
+    // A look inside a simulated axis. The looks after the last event end the script, as checks,
+    // so that `doz-scenario --check` shows that a replay comes to the same state.
     bool Snapshot(std::int16_t controller, std::int16_t axis, KtxAxisSnapshot& s) {
-        Record("dump axis " + std::to_string(controller) + " " + std::to_string(axis));
-        return KetrixAxisSnapshot(controller, axis, &s) >= 0;
+        if (KetrixAxisSnapshot(controller, axis, &s) < 0) return false;
+        dumps_.push_back("dump axis " + std::to_string(controller) + " " + std::to_string(axis));
+        dumps_.push_back("# CHECK: axis " + std::to_string(controller) + "." +
+                         std::to_string(axis) + " position " + trace_text::Real(s.actualPosition) +
+                         " command " + trace_text::Real(s.commandPosition) + " velocity " +
+                         trace_text::Real(s.commandVelocity));
+        return true;
     }
 
     bool Chance(int percent) { return Uniform(0, 99) < percent; }
@@ -208,12 +249,25 @@ class Soak final : public headless::Driver {
     // Runs one event, then writes the answers it needed and its own line to the script.
     void Event(const std::string& line, const std::function<void()>& action) {
         answers_.clear();
+        dumps_.clear();
         pending_ = line;
         action();
         Flush();
         ++done_;
         for (const std::string& v : gVelocityFaults) Fail(v);
         gVelocityFaults.clear();
+        // A refused command may be the one that would have stopped the axis: the program reports
+        // the error and does not repeat it, so the axis may keep its motion until commanded again.
+        for (const std::int16_t axis : gRefused) {
+            for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
+                for (std::size_t i = 0; i < c.axes.size(); ++i) {
+                    const auto a = static_cast<std::int16_t>(i + 1);
+                    if (c.number == gState.controllerId && (axis == 0 || axis == a))
+                        exempt_.insert({c.number, a});
+                }
+            }
+        }
+        gRefused.clear();
     }
 
     // The main window's modal loop: random events until the window ends or the soak is done.
@@ -323,17 +377,18 @@ class Soak final : public headless::Driver {
             const auto code = static_cast<std::int16_t>(-Uniform(1, 9));
             return Event("sim fail " + std::string(KetrixOperationName(op)) + " " +
                              std::to_string(count) + " " + std::to_string(code),
-                         [this, op, count, code] {
-                             KetrixFailNextCalls(op, count, code);
-                             if (op != KTX_OP_GET_STATUS && op != KTX_OP_GET_POSITION) ExemptAll();
-                         });
+                         [op, count, code] { KetrixFailNextCalls(op, count, code); });
         }
         if (kind < 60) {
             const bool on = Chance(40);
             return Event(std::string("sim unresponsive 0 ") + (on ? "on" : "off"), [this, on] {
                 KetrixSetUnresponsive(0, on ? 1 : 0);
+                // Nothing reaches a controller that does not answer, not even a rest command;
+                // once it answers again, an axis may still have the motion it had.
+                if (unresponsive_ && !on) {
+                    for (std::int16_t axis = 1; axis <= 4; ++axis) exempt_.insert({0, axis});
+                }
                 unresponsive_ = on;
-                if (on) ExemptAll();  // every command meanwhile is refused
             });
         }
         if (kind < 75) {
@@ -349,6 +404,9 @@ class Soak final : public headless::Driver {
         }
         Event("sim clear", [this] {
             KetrixClearFaults();
+            if (unresponsive_) {
+                for (std::int16_t axis = 1; axis <= 4; ++axis) exempt_.insert({0, axis});
+            }
             unresponsive_ = false;
         });
     }
@@ -377,8 +435,6 @@ class Soak final : public headless::Driver {
         for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
             for (std::size_t i = 0; i < c.axes.size(); ++i) {
                 const auto axis = static_cast<std::int16_t>(i + 1);
-                // Nothing the program sends reaches a controller that does not answer.
-                if (c.number == 0 && unresponsive_) continue;
                 const bool ours = gState.hController > 0 && c.number == gState.controllerId;
                 const bool commanded = ours && (gState.running != 0 ||
                                                 (plugged_ && axis == gState.xAxis.axis &&
@@ -389,6 +445,7 @@ class Soak final : public headless::Driver {
                 KtxAxisSnapshot now{};
                 if (!Snapshot(c.number, axis, now)) continue;
                 if (now.commandVelocity != 0.0) ++movingChecks_;
+                if (c.number == 0 && unresponsive_) continue;
                 if (commanded) {
                     lastCommanded_[key] = delivered_;
                     exempt_.erase(key);
@@ -429,7 +486,7 @@ class Soak final : public headless::Driver {
             for (std::size_t i = 0; i < c.axes.size(); ++i) {
                 KtxAxisSnapshot s{};
                 const auto axis = static_cast<std::int16_t>(i + 1);
-                if ((c.number == 0 && unresponsive_) || exempt_.count({c.number, axis}) != 0)
+                if (exempt_.count({c.number, axis}) != 0 || (c.number == 0 && unresponsive_))
                     continue;
                 if (Snapshot(c.number, axis, s) && s.commandVelocity != 0.0) {
                     Fail("axis " + std::to_string(c.number) + "." + std::to_string(axis) +
@@ -455,6 +512,7 @@ class Soak final : public headless::Driver {
     std::vector<std::string> script_;
     std::vector<std::string> answers_;
     std::string pending_;
+    std::vector<std::string> dumps_;
     std::set<std::string> templates_;
     std::map<AxisKey, std::uint64_t> lastCommanded_;
     std::set<AxisKey> exempt_;
