@@ -134,6 +134,7 @@ class Soak final : public headless::Driver {
                 Event("joystick plugged on", [this] {
                     headless::SetStickPlugged(true);
                     plugged_ = true;
+                    stickSince_ = delivered_;
                 });
             ++starts_;
             Event("start", [] { WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL); });
@@ -256,18 +257,6 @@ class Soak final : public headless::Driver {
         ++done_;
         for (const std::string& v : gVelocityFaults) Fail(v);
         gVelocityFaults.clear();
-        // A refused command may be the one that would have stopped the axis: the program reports
-        // the error and does not repeat it, so the axis may keep its motion until commanded again.
-        for (const std::int16_t axis : gRefused) {
-            for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
-                for (std::size_t i = 0; i < c.axes.size(); ++i) {
-                    const auto a = static_cast<std::int16_t>(i + 1);
-                    if (c.number == gState.controllerId && (axis == 0 || axis == a))
-                        exempt_.insert({c.number, a});
-                }
-            }
-        }
-        gRefused.clear();
     }
 
     // The main window's modal loop: random events until the window ends or the soak is done.
@@ -318,7 +307,10 @@ class Soak final : public headless::Driver {
             const bool plugged = Chance(50);
             plugged_ = plugged;
             return Event(std::string("joystick plugged ") + (plugged ? "on" : "off"),
-                         [plugged] { headless::SetStickPlugged(plugged); });
+                         [this, plugged] {
+                             headless::SetStickPlugged(plugged);
+                             stickSince_ = delivered_;
+                         });
         }
         if (pick < 890) return Event("timer fail 1", [] { headless::FailSetTimer(1); });
         return Move();
@@ -334,15 +326,19 @@ class Soak final : public headless::Driver {
             x = static_cast<UINT>(Uniform(32767 - 2000, 32767 + 2000));
             y = static_cast<UINT>(Uniform(32767 - 2000, 32767 + 2000));
         }
-        Event("move " + std::to_string(x) + " " + std::to_string(y),
-              [x, y] { headless::MoveStick(x, y); });
+        Event("move " + std::to_string(x) + " " + std::to_string(y), [this, x, y] {
+            headless::MoveStick(x, y);
+            stickSince_ = delivered_;
+        });
     }
 
     void Click(HWND main) {
         static constexpr int kButtons[] = {IDC_X_ON,  IDC_X_OFF,  IDC_X_ZERO, IDC_Y_ON,
                                            IDC_Y_OFF, IDC_Y_ZERO, IDC_LEARN,  IDC_FORGET,
                                            IDC_CLEAR, IDC_REWIND, IDC_STOP,   IDC_RUN};
-        const int id = kButtons[Uniform(0, std::size(kButtons) - 1)];
+        // A fresh controller has every axis off: On comes more often, so that axes jog.
+        const int id = Chance(30) ? (Chance(50) ? IDC_X_ON : IDC_Y_ON)
+                                  : kButtons[Uniform(0, std::size(kButtons) - 1)];
         // The operator cannot click a disabled button.
         if (!headless::EnabledOf(GetDlgItem(main, id))) return Move();
         Event("click " + std::to_string(id), [main, id] { headless::ClickControl(main, id); });
@@ -413,6 +409,24 @@ class Soak final : public headless::Driver {
 
     // ---- Invariants.
 
+    // The axes whose motion command was refused since the last call. A refused command may be
+    // the one that would have stopped the axis: the program reports the error and does not repeat
+    // it, so the axis may keep its motion until the program commands it again.
+    std::set<AxisKey> TakeRefusals() {
+        std::set<AxisKey> refused;
+        for (const std::int16_t axis : gRefused) {
+            for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
+                for (std::size_t i = 0; i < c.axes.size(); ++i) {
+                    const auto a = static_cast<std::int16_t>(i + 1);
+                    if (c.number == gState.controllerId && (axis == 0 || axis == a))
+                        refused.insert({c.number, a});
+                }
+            }
+        }
+        gRefused.clear();
+        return refused;
+    }
+
     // While the program runs, after every event.
     void CheckRunning() {
         // The status tick stays out only while an operation on every axis runs; once it returns
@@ -428,6 +442,10 @@ class Soak final : public headless::Driver {
     // capture to see the stick) and the time its controller takes to stop from full speed, counted
     // in delivered time (advance): a clock jump delivers nothing, so the program cannot act on it.
     void CheckMotion() {
+        const std::set<AxisKey> refused = TakeRefusals();
+        // The program has seen the stick as it is once a capture period has been delivered since
+        // it last changed: a change undone between two polls is never seen.
+        const bool seen = delivered_ - stickSince_ >= kCapturePeriodMs;
         const JOYINFO stick = headless::StickState();
         const auto deflected = [](UINT reading, const AxisSettings& a) {
             return std::llabs(static_cast<long long>(reading) - a.zero) > a.deadBand;
@@ -446,9 +464,13 @@ class Soak final : public headless::Driver {
                 if (!Snapshot(c.number, axis, now)) continue;
                 if (now.commandVelocity != 0.0) ++movingChecks_;
                 if (c.number == 0 && unresponsive_) continue;
+                if (refused.count(key) != 0) {
+                    exempt_.insert(key);
+                } else if (commanded && seen) {
+                    exempt_.erase(key);  // a fresh command went through
+                }
                 if (commanded) {
                     lastCommanded_[key] = delivered_;
-                    exempt_.erase(key);
                     continue;
                 }
                 if (exempt_.count(key) != 0) continue;
@@ -467,6 +489,7 @@ class Soak final : public headless::Driver {
 
     // Once WinMain has returned: no dialog or box open, no tick for the ended window.
     void CheckEnded() {
+        for (const AxisKey& key : TakeRefusals()) exempt_.insert(key);
         for (const std::string& t : templates_) {
             if (headless::FindDialog(t.c_str()) != nullptr)
                 Fail("dialog " + t + " is still open after the program ended");
@@ -502,6 +525,7 @@ class Soak final : public headless::Driver {
     std::uint64_t total_;
     std::uint64_t done_ = 0;
     std::uint64_t delivered_ = 0;
+    std::uint64_t stickSince_ = 0;  // delivered_ when the stick last changed
     std::uint64_t movingChecks_ = 0;
     std::uint64_t starts_ = 0;
     bool plugged_ = true;
