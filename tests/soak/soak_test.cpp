@@ -272,7 +272,8 @@ class Soak final : public headless::Driver {
             // The message loop delivers what was posted before anything else happens.
             if (failure_.empty() && !headless::DialogEnded(main) && headless::PostedCount() > 0)
                 Event("posted", [] { headless::DispatchPosted(); });
-            if (failure_.empty() && !headless::DialogEnded(main)) CheckRunning();
+            // Also after a failure: the script ends with the state it left.
+            if (!headless::DialogEnded(main)) CheckRunning();
         }
     }
 
