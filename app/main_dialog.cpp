@@ -93,6 +93,10 @@ void RouteJoystickMove(LPARAM position) {
 }  // namespace
 
 INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) ForgetEndedWindow();
+    // Ended by an error report: events still queued for the window (a move, a tick, a command, a
+    // close, another notification) are not acted on; the loop is about to end.
+    if (EndedByErrorReport()) return TRUE;
     switch (message) {
         case WM_CLOSE:
             ShutDown(window);

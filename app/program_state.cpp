@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "motion/connection.h"
 #include "ui/plot_window.h"
 
 ProgramState gState{};
@@ -9,4 +10,5 @@ ProgramState gState{};
 void ResetProgramState() {
     std::memset(&gState, 0, sizeof gState);
     ResetPlotWindowGlobals();
+    ForgetEndedWindow();
 }

@@ -42,6 +42,7 @@ struct ProgramState {
 // The one instance; zero at program start.
 extern ProgramState gState;
 
-// Puts every field back to zero, and the position plot's program-wide values (its class still to
-// be registered, no marker loaded), as at program start (tests and the scenario runner start over).
+// Puts every field back to zero, forgets an error report's end of the last main window, and puts
+// back the position plot's program-wide values (its class still to be registered, no marker
+// loaded), as at program start (tests and the scenario runner start over).
 void ResetProgramState();

@@ -61,19 +61,9 @@ bool AutoInitTicked(HWND window) {
 // Error reports nest (a notification can arrive while a question is open), and the operator can
 // close the main window meanwhile through its menu, since the question has no owner. Once a
 // report has ended the window, or the window is gone, the reports still open do nothing more
-// with it: no second end, no timer, no timer prompt. This is kept only while a report is open.
-int gReportsOpen = 0;
+// with it: no second end, no timer, no timer prompt. Events still queued for the ended window
+// are not acted on either (see EndedByErrorReport). Kept until the next main window starts.
 bool gWindowEndedByReport = false;
-
-class ReportScope {
-  public:
-    ReportScope() { ++gReportsOpen; }
-    ~ReportScope() {
-        if (--gReportsOpen == 0) gWindowEndedByReport = false;
-    }
-    ReportScope(const ReportScope&) = delete;
-    ReportScope& operator=(const ReportScope&) = delete;
-};
 
 bool WindowGone(HWND window) {
     return gWindowEndedByReport || IsWindow(window) == FALSE;
@@ -88,6 +78,14 @@ void EndWindow(HWND window) {
 }
 
 }  // namespace
+
+bool EndedByErrorReport() {
+    return gWindowEndedByReport;
+}
+
+void ForgetEndedWindow() {
+    gWindowEndedByReport = false;
+}
 
 std::int16_t OpenController(HWND window, std::int16_t controllerNumber) {
     const std::int16_t h = KtxOpen(controllerNumber, KTX_OPEN_DEFAULT, "");
@@ -160,7 +158,6 @@ void ReselectController(HWND window) {
 }
 
 INT_PTR ReportLibraryError(HWND window, std::int16_t code, const char* operationName) {
-    const ReportScope scope;
     const ErrorText reason(code);
     KillTimer(window, POLL_TIMER_ID);
 

@@ -24,3 +24,9 @@ void ReselectController(HWND window);
 // may retry or give up when no timer can be had). An answer given once `window` has been ended by
 // another report or destroyed does nothing more.
 INT_PTR ReportLibraryError(HWND window, std::int16_t code, const char* operationName);
+// True from the moment an error report has ended the main window (Yes, or Cancel at the timer
+// prompt) until ForgetEndedWindow: the window only waits for its loop to end and acts on nothing
+// more.
+bool EndedByErrorReport();
+// A new main window starts (or the program state starts over): no report has ended it.
+void ForgetEndedWindow();
