@@ -92,7 +92,6 @@ void RequestClose(HWND window) {
 
 namespace {
 
-constexpr const char* kHelpFile = "brisko.hlp";
 constexpr const char* kWebPage = "ketrix.html";
 
 // The maker's web site ships with the program: the help folder beside the program file is its
@@ -102,10 +101,7 @@ std::string WebPageAddress() {
     char program[kIniPathSize] = {};
     const DWORD length = GetModuleFileNameA(nullptr, program, kIniPathSize);
     const std::string file = length == 0 ? std::string() : std::string(program, length);
-    const auto slash = file.find_last_of("/\\");
-    const std::string folder =
-        slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    return folder + kHelpFolder + "/" + kWebPage;
+    return FolderOf(file) + kHelpFolder + "/" + kWebPage;
 }
 
 }  // namespace

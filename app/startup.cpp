@@ -106,7 +106,7 @@ BOOL ShutDown(HWND window) {
     KtxSetOperatingMode(gState.hController, gState.yAxis.axis, 0, MODE_POINT);
     KtxSetVelocity(gState.hController, gState.yAxis.axis, gState.yAxis.savedVelocity);
     SaveAxisSettings(gState.iniPath, "Y Axis", gState.yAxis);
-    WinHelpA(window, "brisko.hlp", HELP_QUIT, 0);
+    WinHelpA(window, kHelpFile, HELP_QUIT, 0);
     // While the window and the controller still exist: it reads both.
     SaveWindowSettings(window);
     KtxClose(gState.hController);

@@ -80,3 +80,6 @@ inline constexpr unsigned short IDB_MARKER = 4;
 // The one timer of the main window: the 55 ms status tick.
 inline constexpr unsigned POLL_TIMER_ID = 1;
 inline constexpr unsigned kPollPeriod = 55;  // ms
+
+// The help file the program asks the help engine for.
+inline constexpr const char* kHelpFile = "brisko.hlp";

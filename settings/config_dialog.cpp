@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kTextSize = 40;  // a field counts at most its first 39 characters
-constexpr const char* kHelpFile = "brisko.hlp";
 constexpr const char* kHelpKeyword = "joystick settings";
 
 // The readout choices in list order; entry k stands for `display` k.

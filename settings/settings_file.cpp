@@ -66,11 +66,13 @@ std::string FormatInt(long value) {
 
 }  // namespace
 
-std::string SettingsPathFor(const std::string& programFile) {
+std::string FolderOf(const std::string& programFile) {
     const auto slash = programFile.find_last_of("/\\");
-    const std::string folder =
-        slash == std::string::npos ? std::string() : programFile.substr(0, slash + 1);
-    std::string path = folder + kFileName;
+    return slash == std::string::npos ? std::string() : programFile.substr(0, slash + 1);
+}
+
+std::string SettingsPathFor(const std::string& programFile) {
+    std::string path = FolderOf(programFile) + kFileName;
     if (path.size() + 1 > static_cast<std::size_t>(kIniPathSize)) return std::string();
     return path;
 }
