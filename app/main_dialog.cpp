@@ -13,7 +13,6 @@
 #include "platform/joystick.h"
 #include "platform/messages.h"
 #include "res/resource_ids.h"
-#include "settings/calibration.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ constexpr std::array<MenuRoute, 13> kMenuRoutes{{
     {IDM_X_AXIS, [](HWND w) { SetupAxis(w, gState.xAxis); }},
     {IDM_Y_AXIS, [](HWND w) { SetupAxis(w, gState.yAxis); }},
     {IDM_JOYSTICK, ConfigureJoystick},
-    {IDM_CALIBRATE, [](HWND w) { CalibrateJoystick(w, gState.xAxis, gState.yAxis); }},
+    {IDM_CALIBRATE, RecalibrateJoystick},
     {IDM_AUTO_INIT, ToggleAutoInit},
     {IDM_SAVE_AXES, SaveAllAxesSettings},
     {IDM_CONTROLLER_INFO, ShowControllerInfo},

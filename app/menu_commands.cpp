@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
+#include "settings/calibration.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_file.h"
 #include "ui/readout_label.h"
@@ -30,6 +31,7 @@ void WhileBusy(Operation operation) {
     gState.busy = 1;
     operation();
     gState.busy = 0;
+    ReadTopSpeeds();
 }
 
 }  // namespace
@@ -52,6 +54,13 @@ void ConfigureJoystick(HWND window) {
     UpdateReadoutLabel(GetDlgItem(window, IDC_X_LABEL), gState.xAxis);
     UpdateReadoutLabel(GetDlgItem(window, IDC_Y_LABEL), gState.yAxis);
     SetScales(SpeedChoice::Fast);
+    // The jogged axes may be others now.
+    ReadTopSpeeds();
+    JogFromStick();
+}
+
+void RecalibrateJoystick(HWND window) {
+    if (CalibrateJoystick(window, gState.xAxis, gState.yAxis) != 0) JogFromStick();
 }
 
 void ToggleAutoInit(HWND window) {
@@ -76,6 +85,7 @@ void ResetController(HWND window) {
     const HCURSOR kept = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     KtxReset(gState.hController, 0);
     SetCursor(kept);
+    ReadTopSpeeds();
     gState.running = 0;
     gState.pointTotal = 0;
     SetDlgItemInt(window, IDC_INDEX, 0, TRUE);

@@ -6,6 +6,9 @@
 
 void SetupAxis(HWND window, const AxisSettings& record);
 void ConfigureJoystick(HWND window);
+// The four calibration prompts; once the records hold the new calibration, the axes follow the
+// stick where it stands under it.
+void RecalibrateJoystick(HWND window);
 void ToggleAutoInit(HWND window);
 void SaveAllAxesSettings(HWND window);
 void ShowControllerInfo(HWND window);

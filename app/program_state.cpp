@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "motion/connection.h"
+#include "motion/jogging.h"
 #include "ui/plot_window.h"
 
 ProgramState gState{};
@@ -11,4 +12,5 @@ void ResetProgramState() {
     std::memset(&gState, 0, sizeof gState);
     ResetPlotWindowGlobals();
     ForgetEndedWindow();
+    ReadTopSpeeds();  // no controller: no limits kept
 }

@@ -149,6 +149,7 @@ void ReselectController(HWND window) {
         gState.hController = OpenController(window, gState.controllerId);
         if (gState.hController > 0) {
             gState.busy = 0;
+            ReadTopSpeeds();
             return;
         }
         if (gState.hController < 0) {

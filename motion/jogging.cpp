@@ -1,8 +1,10 @@
 #include "motion/jogging.h"
 
+#include <array>
 #include <cmath>
 
 #include "motion/motion_library.h"
+#include "platform/joystick.h"
 
 double JoystickOffset(std::uint16_t reading, const AxisSettings& record) {
     // Wide enough that a zero near either end of the 32-bit range cannot wrap the offset round to
@@ -48,6 +50,37 @@ bool Jogs(std::uint32_t status) {
     return gState.running == 0;
 }
 
+// The top speed of each jogged axis, as last read, with the handle and axis it was read for: an
+// entry for another controller or axis is no limit.
+struct TopSpeedEntry {
+    std::int16_t handle = 0;
+    std::int16_t axis = 0;
+    double maxVelocity = 0.0;  // not known unless greater than 0
+};
+std::array<TopSpeedEntry, 2> gTopSpeeds{};
+
+TopSpeedEntry ReadTopSpeed(std::int16_t axis) {
+    KtxAxisParameters parameters{};
+    const bool known = KtxGetAxisParameters(gState.hController, axis, &parameters) == 0 &&
+                       std::isfinite(parameters.maxVelocity) && parameters.maxVelocity > 0.0;
+    return {gState.hController, axis, known ? parameters.maxVelocity : 0.0};
+}
+
+double TopSpeed(std::int16_t axis) {
+    for (const TopSpeedEntry& entry : gTopSpeeds) {
+        if (entry.handle == gState.hController && entry.axis == axis) return entry.maxVelocity;
+    }
+    return 0.0;
+}
+
+// A stick beyond its calibrated range, or speeds set above what the controller allows, must
+// not command more than the controller's top speed.
+double WithinTopSpeed(std::int16_t axis, double v) {
+    const double top = TopSpeed(axis);
+    if (top > 0.0 && std::fabs(v) > top) return std::copysign(top, v);
+    return v;
+}
+
 void SendJog(const AxisSettings& record, double v) {
     const std::int16_t direction = v >= 0.0 ? DIR_FORWARD : DIR_REVERSE;
     KtxSetDirection(gState.hController, record.axis, direction);
@@ -63,7 +96,20 @@ void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
     double v = JoystickOffset(reading, record) * scale;
     // Never hand the controller an endless or undefined speed: such a command means rest.
     if (!std::isfinite(v)) v = 0.0;
-    SendJog(record, v);
+    SendJog(record, WithinTopSpeed(record.axis, v));
+}
+
+void ReadTopSpeeds() {
+    gTopSpeeds = {};
+    if (gState.hController <= 0) return;
+    gTopSpeeds = {ReadTopSpeed(gState.xAxis.axis), ReadTopSpeed(gState.yAxis.axis)};
+}
+
+void JogFromStick() {
+    JOYINFO info{};
+    if (dozGetPos(JOYSTICKID1, &info) != JOYERR_NOERROR) return;
+    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, static_cast<std::uint16_t>(info.wXpos));
+    JogAxis(gState.yAxis, gState.yScale, gState.yStatus, static_cast<std::uint16_t>(info.wYpos));
 }
 
 void RestJoggingAxes() {

@@ -18,8 +18,22 @@ double JoystickOffset(std::uint16_t reading, const AxisSettings& record);
 void SetScales(SpeedChoice choice);
 
 // For an axis that was on at the last tick and while no playback runs: direction, velocity and
-// go for the reading. A velocity that is not a finite number commands rest.
+// go for the reading. A velocity that is not a finite number commands rest; one above the axis's
+// top speed (as ReadTopSpeeds last read it) commands the top speed.
 void JogAxis(const AxisSettings& record, double scale, std::uint32_t status, std::uint16_t reading);
+
+// Reads the top speed (maxVelocity) of the two jogged axes of the open controller, for JogAxis
+// to keep to: after the controller is opened, reset or re-selected, after anything that may
+// change axis parameters, and when the jogged axes change. A read that fails, or no open
+// controller, leaves that axis without a limit of the program's own (the controller still
+// limits its commands). Move events read nothing.
+void ReadTopSpeeds();
+
+// Jogs both axes for where the stick stands now, as a move there would. For after a change of
+// how readings map to speeds (calibration, the joystick set-up): a stick held still sends no
+// move, and the axes would keep the speed of the old mapping. Nothing when the stick cannot be
+// read (a lost stick has already brought the axes to rest).
+void JogFromStick();
 
 // Joystick 1 is gone (MM_DOZ1LOST): each axis that was on at the last tick gets what a centred
 // stick sends, direction forward, velocity 0.0 and go, whatever the calibration (a reading of

@@ -42,3 +42,10 @@ extern const KtxApi* gKtx;
     }
 #define KTX_LIBRARY_OPERATION(Name, ENUM, ordinal, result, parameters, arguments)
 #include "lib/ketrix/ketrix_operations.def"
+
+// Beyond its own operations the program reads one thing the dialog library's operations give:
+// an axis's top speed, which no jog may exceed.
+inline std::int16_t KtxGetAxisParameters(std::int16_t handle, std::int16_t axis,
+                                         KtxAxisParameters* parameters) {
+    return motion_detail::gKtx->GetAxisParameters(handle, axis, parameters);
+}

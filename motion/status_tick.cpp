@@ -23,17 +23,25 @@ bool AtTarget(std::uint32_t status) {
     return KtxDecodeStatus(gState.hController, status, COND_AT_TARGET) != 0;
 }
 
+// A failed read's word is no status: stored, it would read as "off", and jogging would send
+// nothing more to an axis still moving at its last speed, not even the rest of a centred stick.
+// The word of the last good read stays until a read succeeds.
+bool ReadStatus(const AxisSettings& record, std::uint32_t& status) {
+    const std::uint32_t read = KtxGetStatus(gState.hController, record.axis);
+    if (KtxCheckError(gState.hController) != 0) return false;
+    status = read;
+    return true;
+}
+
 }  // namespace
 
 void PollTick(HWND window) {
     if (gState.busy != 0) return;
 
-    gState.xStatus = KtxGetStatus(gState.hController, gState.xAxis.axis);
-    if (KtxCheckError(gState.hController) != 0) return;
+    if (!ReadStatus(gState.xAxis, gState.xStatus)) return;
     SendDlgItemMessageA(window, IDC_X_LED, BM_SETCHECK, LampState(gState.xStatus), 0);
 
-    gState.yStatus = KtxGetStatus(gState.hController, gState.yAxis.axis);
-    if (KtxCheckError(gState.hController) != 0) return;
+    if (!ReadStatus(gState.yAxis, gState.yStatus)) return;
     SendDlgItemMessageA(window, IDC_Y_LED, BM_SETCHECK, LampState(gState.yStatus), 0);
 
     UpdateReadout(GetDlgItem(window, IDC_X_READOUT), gState.xAxis, gState.hController);

@@ -8,12 +8,13 @@
 #include "platform/types.h"
 
 // WM_TIMER, whatever the timer: nothing while `busy` is set. Otherwise reads the X status word
-// into xStatus and stops there when KtxCheckError reports a failure; sets the X lamp; reads the
-// Y status word into yStatus and stops there likewise; sets the Y lamp; rewrites both readouts
-// (UpdateReadout), sends the plot the position (UpdatePlot), and, while playback runs and both
-// words just read show COND_AT_TARGET (Y asked only when X holds), takes a playback step.
-// A lamp shows LED_ALERT when COND_ALERT holds, else LED_ON when COND_ENABLED holds (asked only
-// then), else LED_OFF; lamps and readouts are rewritten on every tick.
+// into xStatus, or, when KtxCheckError reports the read failed, keeps the word xStatus held and
+// stops there; sets the X lamp; reads the Y status word into yStatus in the same way; sets the Y
+// lamp; rewrites both readouts (UpdateReadout), sends the plot the position (UpdatePlot), and,
+// while playback runs and both words just read show COND_AT_TARGET (Y asked only when X holds),
+// takes a playback step. A lamp shows LED_ALERT when COND_ALERT holds, else LED_ON when
+// COND_ENABLED holds (asked only then), else LED_OFF; lamps and readouts are rewritten on every
+// tick.
 void PollTick(HWND window);
 
 // Reads the axis's position into the record's `position` and sets the readout's text to the

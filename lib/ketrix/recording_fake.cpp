@@ -202,7 +202,7 @@ KtxAxisParameters KtxRecordingFake::AxisParameters(std::int16_t axis) const {
     if (auto it = axisParameters_.find(axis); it != axisParameters_.end()) return it->second;
     // Valid parameters that differ by axis, so that a mix-up shows.
     KtxAxisParameters p{};
-    p.maxVelocity = 1000.0 * axis;
+    p.maxVelocity = 1000000.0 * axis;
     p.acceleration = 2000.0;
     p.deceleration = 3000.0;
     p.followingErrorLimit = 50.0;
