@@ -125,11 +125,11 @@ void VisitWebPage(HWND window) {
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteA(window, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result < 32) {
-        MessageBoxA(window, "Error: No Web Browser is configured as the default browser", "Doz",
-                    MB_ICONWARNING | MB_OK);
+        MessageBoxA(window, "Error: No Web Browser is configured as the default browser",
+                    kProgramCaption, MB_ICONWARNING | MB_OK);
     }
 }
 
 void ShowAbout(HWND window) {
-    PldAboutBox(window, "Doz", 0);
+    PldAboutBox(window, kProgramCaption, 0);
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kCaption = "Doz";
 constexpr UINT kCapturePeriod = 55;
 
 // Start-up gives up: the window ends before it is ever shown, and the program with it.
@@ -37,7 +36,7 @@ bool JoystickInstalled(HWND window) {
                 "There is no joystick configured for use. You must\n"
                 "install a Windows joystick to use this application.\n\n"
                 "Press OK to exit this application.",
-                kCaption, MB_ICONWARNING | MB_OK);
+                kProgramCaption, MB_ICONWARNING | MB_OK);
     return false;
 }
 
@@ -50,7 +49,7 @@ bool JoystickPluggedIn(HWND window) {
             MessageBoxA(window,
                         "The joystick is unplugged. Check joystick connector and press\n"
                         "Retry to check joystick or press Cancel exit this application. ",
-                        kCaption, MB_ICONWARNING | MB_RETRYCANCEL);
+                        kProgramCaption, MB_ICONWARNING | MB_RETRYCANCEL);
         if (answer == IDCANCEL) return false;
     }
     return true;

@@ -124,7 +124,7 @@ void ReportOpenFailure(HWND window, std::int16_t controllerNumber, std::int16_t 
     const int length = std::snprintf(nullptr, 0, kFormat, controllerNumber, reason.text);
     std::string message(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     std::snprintf(message.data(), message.size() + 1, kFormat, controllerNumber, reason.text);
-    MessageBoxA(window, message.c_str(), "Doz", MB_ICONWARNING | MB_OK);
+    MessageBoxA(window, message.c_str(), kProgramCaption, MB_ICONWARNING | MB_OK);
 }
 
 void ReselectController(HWND window) {
@@ -169,7 +169,8 @@ INT_PTR ReportLibraryError(HWND window, std::int16_t code, const char* operation
     question += "()'  reported the following error:\n>> ";
     question += reason.text;
     question += " <<\n\nDo you want to quit VirIrodi riva?";
-    const int answer = MessageBoxA(nullptr, question.c_str(), "Doz", MB_ICONWARNING | MB_YESNO);
+    const int answer =
+        MessageBoxA(nullptr, question.c_str(), kProgramCaption, MB_ICONWARNING | MB_YESNO);
     if (WindowGone(window)) return 0;
     if (answer == IDYES) {
         // At once: no close sequence, nothing restored or written.

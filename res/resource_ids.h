@@ -83,3 +83,6 @@ inline constexpr unsigned kPollPeriod = 55;  // ms
 
 // The help file the program asks the help engine for.
 inline constexpr const char* kHelpFile = "brisko.hlp";
+
+// The caption of the program's own message boxes, and the name its about box shows.
+inline constexpr const char* kProgramCaption = "Doz";
