@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "app/winmain.h"
 #include "lib/ketrix/simulator.h"
 #include "motion/dialog_library.h"
 #include "motion/library_binding.h"
@@ -23,6 +22,7 @@
 #include "platform/qt/virtual_pad.h"
 #include "platform/timer.h"
 #include "res/resource_ids.h"
+#include "tests/qt/program_run.h"
 #include "tests/qt/qt_test_support.h"
 
 using namespace qttest;
@@ -77,26 +77,6 @@ bool BothAtRest() {
 
 void Click(HWND dialog, int id) {
     QTest::mouseClick(dozqt::WidgetOf(GetDlgItem(dialog, id)), Qt::LeftButton);
-}
-
-// Runs the program's own entry. Once its main window is on screen, `script` runs inside the
-// window's loop; the program then ends however the script made it end. False when the main
-// window never showed, so the script never ran.
-bool RunProgram(const std::function<void(HWND)>& script) {
-    bool ran = false;
-    QTimer start;
-    start.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, [&] {
-        HWND window = nullptr;
-        if (QTest::qWaitFor([&] { return (window = DialogNamed("MainDialog", true)) != nullptr; },
-                            10000)) {
-            ran = true;
-            script(window);
-        }
-    });
-    start.start(0);
-    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL), 0);
-    return ran;
 }
 
 // Answers the configuration dialog once it opens: a new fast speed for X, then OK.

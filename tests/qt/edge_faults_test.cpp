@@ -1,0 +1,406 @@
+// Faults at the edges, on the whole program as an operator runs it: joystick 1 pulled out while
+// both axes jog under a calibration whose zero is off the stick's centre, and the controller
+// ceasing to answer while the axes jog and while points play back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "lib/ketrix/simulator.h"
+#include "lib/ketrix/simulator_faults.h"
+#include "motion/dialog_library.h"
+#include "motion/library_binding.h"
+#include "motion/motion_library.h"
+#include "platform/qt/virtual_pad.h"
+#include "platform/timer.h"
+#include "res/resource_ids.h"
+#include "tests/qt/program_run.h"
+#include "tests/qt/qt_test_support.h"
+
+using namespace qttest;
+
+namespace {
+
+constexpr DWORD kCapturePeriod = 55;  // the program's joystick capture and status tick
+// How late a Qt timer may fire on a loaded machine: on the shared 2-core build machine the
+// capture's poll came up to 9 ms after its time while other builds ran.
+constexpr DWORD kTimerLateness = 20;
+
+// Every KtxSetVelocity the program makes, with the program's clock when it was made: the
+// simulator's table with that one entry wrapped.
+struct VelocityCommand {
+    DWORD at;
+    std::int16_t axis;
+    double velocity;
+};
+std::vector<VelocityCommand> gVelocities;
+const KtxApi* gSimulator = nullptr;
+
+std::int16_t RecordSetVelocity(std::int16_t handle, std::int16_t axis, double velocity) {
+    gVelocities.push_back({GetTickCount(), axis, velocity});
+    return gSimulator->SetVelocity(handle, axis, velocity);
+}
+
+const KtxApi* RecordingSimulator() {
+    static KtxApi table;
+    gSimulator = KetrixSimulator(PlatformMotionHost());
+    table = *gSimulator;
+    table.SetVelocity = RecordSetVelocity;
+    gVelocities.clear();
+    return &table;
+}
+
+// The last velocity the program commanded for `axis` at or after `since`; NaN when none.
+double LastCommanded(std::int16_t axis, DWORD since, DWORD* at = nullptr) {
+    double velocity = std::nan("");
+    for (const VelocityCommand& c : gVelocities) {
+        if (c.axis == axis && c.at - since < 0x80000000u) {
+            velocity = c.velocity;
+            if (at != nullptr) *at = c.at;
+        }
+    }
+    return velocity;
+}
+
+KtxAxisSnapshot Inside(std::int16_t axis) {
+    KtxAxisSnapshot s{};
+    KetrixAxisSnapshot(0, axis, &s);
+    return s;
+}
+
+bool Moving(std::int16_t axis) {
+    const KtxAxisSnapshot s = Inside(axis);
+    return s.moving != 0 || s.commandVelocity != 0.0;
+}
+
+// Waits `ms` of the program's clock with the event loop running.
+void Pass(DWORD ms) {
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return GetTickCount() - start >= ms; }, static_cast<int>(ms) + 5000));
+}
+
+void Click(HWND dialog, int id) {
+    QTest::mouseClick(dozqt::WidgetOf(GetDlgItem(dialog, id)), Qt::LeftButton);
+}
+
+// Chooses Exit when the script leaves, however it leaves (a failed ASSERT included), so the
+// program always ends.
+struct ExitWhenDone {
+    HWND window;
+    ~ExitWhenDone() { PostMessageA(window, WM_COMMAND, IDM_EXIT, 0); }
+};
+
+bool BothOn() {
+    return KtxDecodeStatus(gState.hController, gState.xStatus, COND_ENABLED) != 0 &&
+           KtxDecodeStatus(gState.hController, gState.yStatus, COND_ENABLED) != 0;
+}
+
+// The settings file of a calibrated joystick: X's zero at 20000 and Y's at 45000, no dead band,
+// so neither a reading of 0 nor the centre (32768) is rest for either axis.
+void WriteOffCentreSettings() {
+    std::ofstream out(ProcessFolders().Program() / "brisko.ini");
+    out << "[General]\nCalibrated=1\n\n";
+    const struct {
+        const char* section;
+        int axis, zero, flip;
+    } axes[] = {{"X Axis", 1, 20000, 0}, {"Y Axis", 2, 45000, 1}};
+    for (const auto& a : axes) {
+        out << '[' << a.section << "]\nAxis=" << a.axis
+            << "\nDisplay=0\nFastSpeed=500000.000000\nSlowSpeed=25000.000000\n"
+               "MaxTravel=1000000.000000\nMinTravel=-1000000.000000\nDeadBand=0\nZero="
+            << a.zero << "\nRange=32767\nFlip=" << a.flip << "\n\n";
+    }
+    out << "[Settings]\nControllerID=0\nAutoInit=0\n";
+}
+
+class EdgeFaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!dozqt::JoystickServiceWorks())
+            GTEST_SKIP() << "SDL's joystick subsystem did not start";
+        if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+        ASSERT_TRUE(FreshBackend());
+        WriteOffCentreSettings();
+        ResetProgramState();
+        BindMotionLibrary(RecordingSimulator());
+        BindDialogLibrary(PlonduLibrary());
+    }
+};
+
+// Both axes jog; the stick is pulled out. Each axis is commanded to rest (velocity 0) within one
+// capture period of the loss on the program's clock and then decelerates to a stop; plugged back
+// in, nothing moves until the stick does, and that move jogs both axes again.
+TEST_F(EdgeFaultsTest, JoystickLostMidJogRestsBothAxesWithinACapturePeriod) {
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    bool ran = false;
+    ASSERT_TRUE(RunProgram([&](HWND window) {
+        const ExitWhenDone exit{window};
+        ASSERT_GT(gState.hController, 0);
+        ASSERT_EQ(gState.xAxis.zero, 20000);
+        ASSERT_EQ(gState.yAxis.zero, 45000);
+        Click(window, IDC_X_ON);
+        Click(window, IDC_Y_ON);
+        ASSERT_TRUE(QTest::qWaitFor(BothOn));
+
+        stick.SetAxis(0, 3000);
+        stick.SetAxis(1, -3000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000))
+            << "X " << Inside(1).commandVelocity << ", Y " << Inside(2).commandVelocity;
+
+        const DWORD lost = GetTickCount();
+        stick.Detach();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return LastCommanded(1, lost) == 0.0 && LastCommanded(2, lost) == 0.0; }, 10000))
+            << "velocities after the loss: X " << LastCommanded(1, lost) << ", Y "
+            << LastCommanded(2, lost);
+        DWORD xAt = 0, yAt = 0;
+        LastCommanded(1, lost, &xAt);
+        LastCommanded(2, lost, &yAt);
+        // The stick is pulled just after the poll that saw it move (the wait above wakes on that
+        // poll's commands): the worst case, a whole period to the next poll.
+        EXPECT_LE(xAt - lost, kCapturePeriod + kTimerLateness) << "X was commanded to rest late";
+        EXPECT_LE(yAt - lost, kCapturePeriod + kTimerLateness) << "Y was commanded to rest late";
+        std::printf("loss to rest: %u ms\n", static_cast<unsigned>(std::max(xAt, yAt) - lost));
+        EXPECT_EQ(Inside(1).programmedVelocity, 0.0);
+        EXPECT_EQ(Inside(2).programmedVelocity, 0.0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000))
+            << "still moving: X " << Inside(1).commandVelocity << ", Y "
+            << Inside(2).commandVelocity;
+
+        // Back in, centred: under this calibration the centre is a deflection on both axes, so a
+        // return read as a move would jog them.
+        const std::size_t commands = gVelocities.size();
+        const double x = Inside(1).commandPosition, y = Inside(2).commandPosition;
+        ASSERT_TRUE(stick.Attach());
+        Pass(6 * kCapturePeriod);
+        EXPECT_EQ(gVelocities.size(), commands) << "a command went out before the stick moved";
+        EXPECT_EQ(Inside(1).commandPosition, x);
+        EXPECT_EQ(Inside(2).commandPosition, y);
+        EXPECT_FALSE(Moving(1) || Moving(2));
+
+        const DWORD moved = GetTickCount();
+        stick.SetAxis(0, -1000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000))
+            << "jogging did not resume with the stick's move";
+        EXPECT_GT(LastCommanded(1, moved), 0.0);  // 31768 against a zero of 20000: forward
+        EXPECT_GT(LastCommanded(2, moved), 0.0);  // 32768 against 45000, flipped: forward
+        ran = true;
+    })) << "the main window never showed";
+    EXPECT_TRUE(ran);
+}
+
+// Every error question the program opens, counted as it opens: polled from the event loop, so
+// nested questions are seen too. Every question after the first is answered No at once, so a
+// program that asks again fails the count rather than hanging the test.
+class QuestionWatch {
+  public:
+    QuestionWatch() {
+        poll_.setInterval(2);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box == nullptr || !box->isVisible()) continue;
+                if (seen_.insert(box).second) texts_.push_back(box->text().toStdString());
+                if (box != first_ && first_ != nullptr) {
+                    box->findChild<QAbstractButton*>(QStringLiteral("answer_%1").arg(IDNO))
+                        ->click();
+                }
+                if (first_ == nullptr) first_ = box;
+            }
+        });
+        poll_.start();
+    }
+    int Count() const { return static_cast<int>(texts_.size()); }
+    const std::vector<std::string>& Texts() const { return texts_; }
+
+  private:
+    QTimer poll_;
+    std::set<QMessageBox*> seen_;
+    QMessageBox* first_ = nullptr;
+    std::vector<std::string> texts_;
+};
+
+// Runs `script` once a message box is open, from inside the box's own loop.
+class InsideQuestion {
+  public:
+    explicit InsideQuestion(std::function<void(QMessageBox*)> script) : script_(std::move(script)) {
+        poll_.setInterval(2);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (QMessageBox* box = OpenBox()) {
+                poll_.stop();
+                script_(box);
+                ran_ = true;
+            }
+        });
+        poll_.start();
+    }
+    bool Ran() const { return ran_; }
+
+  private:
+    std::function<void(QMessageBox*)> script_;
+    QTimer poll_;
+    bool ran_ = false;
+};
+
+void Answer(QMessageBox* box, int answer) {
+    auto* button = box->findChild<QAbstractButton*>(QStringLiteral("answer_%1").arg(answer));
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+// Paints the main window gets, counted by an event filter.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int Count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count_;
+        return false;
+    }
+
+  private:
+    int count_ = 0;
+};
+
+// With the error question open the main window still works: it repaints when asked, its menu
+// bar's first menu pops up and closes, and a call posted to the event loop runs within a capture
+// period of the program's clock.
+void ExpectResponsive(HWND window) {
+    QWidget* widget = dozqt::WidgetOf(window);
+    ASSERT_NE(widget, nullptr);
+    PaintCount paints(widget);
+    widget->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.Count() > 0; }, 2000))
+        << "the main window did not repaint";
+
+    auto* bar = widget->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QAction* first = bar->actions().first();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(first).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->menu()->isVisible(); }, 2000))
+        << "the menu did not open";
+    first->menu()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first->menu()->isVisible(); }, 2000));
+
+    const DWORD posted = GetTickCount();
+    DWORD answered = 0;
+    QTimer::singleShot(0, widget, [&] { answered = GetTickCount(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered != 0; }, 2000));
+    EXPECT_LE(answered - posted, kCapturePeriod) << "the event loop answered late";
+}
+
+// The stick at rest under the off-centre calibration: X reads 20000, Y 45000.
+void CentreOnZero(VirtualJoystick& stick) {
+    stick.SetAxis(0, 20000 - 32768);
+    stick.SetAxis(1, 45000 - 32768);
+}
+
+// The controller stops answering and stays silent for 20 status ticks while the question is
+// open, with the stick held: one question in all. The window stays usable meanwhile. Then the
+// controller answers again and the question is answered No: the tick runs again.
+void UnresponsiveWhileQuestionOpen(HWND window, QuestionWatch& questions, bool& checked) {
+    const int running = gState.running;
+    InsideQuestion inside([&](QMessageBox* box) {
+        EXPECT_EQ(gState.running, running);
+        EXPECT_NE(box->text().indexOf(QLatin1String("does not respond")), -1)
+            << box->text().toStdString();
+        Pass(20 * kCapturePeriod);
+        EXPECT_EQ(questions.Count(), 1) << "the silent controller was reported more than once";
+        ExpectResponsive(window);
+        KetrixSetUnresponsive(0, 0);
+        Answer(box, IDNO);
+        checked = true;
+    });
+    KetrixSetUnresponsive(0, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 20 * kCapturePeriod))
+        << "no question opened";
+}
+
+TEST_F(EdgeFaultsTest, UnresponsiveControllerMidJogIsReportedOnceAndTheWindowStaysUsable) {
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    bool checked = false;
+    ASSERT_TRUE(RunProgram([&](HWND window) {
+        const ExitWhenDone exit{window};
+        ASSERT_GT(gState.hController, 0);
+        Click(window, IDC_X_ON);
+        Click(window, IDC_Y_ON);
+        ASSERT_TRUE(QTest::qWaitFor(BothOn));
+        stick.SetAxis(0, 3000);
+        stick.SetAxis(1, -3000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000));
+
+        QuestionWatch questions;
+        UnresponsiveWhileQuestionOpen(window, questions, checked);
+        ASSERT_TRUE(checked);
+        // Answering again, the controller still runs the jog the held stick commands; the tick
+        // is back and the stick at rest brings both axes to a stop.
+        const std::size_t ticks = gVelocities.size();
+        CentreOnZero(stick);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000))
+            << "still moving: X " << Inside(1).commandVelocity << ", Y "
+            << Inside(2).commandVelocity;
+        EXPECT_GT(gVelocities.size(), ticks);
+        EXPECT_EQ(questions.Count(), 1);
+    })) << "the main window never showed";
+}
+
+// Playback runs between two taught points when the controller stops answering: one question,
+// the window usable; answered No once the controller is back, playback goes on to its end and
+// both axes come to rest.
+TEST_F(EdgeFaultsTest, UnresponsiveControllerMidPlaybackIsReportedOnceAndPlaybackEndsAtRest) {
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    bool checked = false;
+    ASSERT_TRUE(RunProgram([&](HWND window) {
+        const ExitWhenDone exit{window};
+        ASSERT_GT(gState.hController, 0);
+        Click(window, IDC_X_ON);
+        Click(window, IDC_Y_ON);
+        ASSERT_TRUE(QTest::qWaitFor(BothOn));
+
+        // Two points far apart: at rest where the axes start, and after a jog of both.
+        CentreOnZero(stick);
+        Pass(2 * kCapturePeriod);
+        Click(window, IDC_LEARN);
+        stick.SetAxis(0, 8000);
+        stick.SetAxis(1, 8000);
+        Pass(10 * kCapturePeriod);
+        CentreOnZero(stick);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000));
+        Click(window, IDC_LEARN);
+        ASSERT_EQ(gState.pointTotal, 2u);
+
+        Click(window, IDC_REWIND);
+        Click(window, IDC_RUN);
+        ASSERT_EQ(gState.running, 1);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) || Moving(2); }, 10000));
+
+        QuestionWatch questions;
+        UnresponsiveWhileQuestionOpen(window, questions, checked);
+        ASSERT_TRUE(checked);
+        EXPECT_TRUE(QTest::qWaitFor([] { return gState.running == 0; }, 20000))
+            << "playback did not end";
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000));
+        EXPECT_EQ(questions.Count(), 1);
+    })) << "the main window never showed";
+}
+
+}  // namespace
