@@ -1,6 +1,10 @@
 #include "lib/plondu/axis_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -136,23 +140,43 @@ std::string Format(double v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
+std::string g_writeError;  // why the last save could not write the store; "" when it could
+
+// Replaces the file whole: the text goes to a temporary file beside it, which is flushed to the
+// disk and renamed over the old file. A step that fails removes the temporary file, leaves the
+// old file as it was and says why in g_writeError.
 bool WriteWhole(const std::string& path, const std::string& text) {
+    g_writeError.clear();
+    const auto fail = [&](const std::string& what, int error) {
+        g_writeError = what + ": " + std::strerror(error);
+        return false;
+    };
     std::error_code ec;
     const std::filesystem::path target(path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return false;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(temporary, errno);
+    std::size_t written = 0;
+    int error = 0;
+    while (written < text.size() && error == 0) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            error = errno;
         }
     }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return fail(temporary, error);
+    }
     std::filesystem::rename(temporary, target, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    if (!ec) return true;
+    ::unlink(temporary.c_str());
+    return fail(path, ec.value());
 }
 
 }  // namespace
@@ -160,6 +184,10 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 void PlonduSetAxisStorePath(const char* path) {
     g_storeOverride = path ? path : "";
     g_storePath.clear();
+}
+
+const char* PlonduStoreWriteError() {
+    return g_writeError.c_str();
 }
 
 const char* PlonduAxisStorePath() {
@@ -171,6 +199,7 @@ const char* PlonduAxisStorePath() {
 
 std::int16_t PlonduSaveAllAxes(std::int16_t handle) {
     std::int16_t number = 0, axes = 0, code = 0;
+    g_writeError.clear();
     if (!Identify(handle, number, axes, code)) return code;
 
     // Read every axis first, so a failing read leaves the store as it was.

@@ -20,6 +20,10 @@ inline constexpr std::int16_t PLONDU_ERR_BAD_AXIS_COUNT = -105;
 // stay. The file is replaced whole, never left half-written. 0 or an error code.
 std::int16_t PlonduSaveAllAxes(std::int16_t handle);
 
+// After PlonduSaveAllAxes gave PLONDU_ERR_WRITE_FAILED: the file and the system's reason
+// ("/home/op/.config/doz/axes.ini.tmp: No space left on device"); "" after any other outcome.
+const char* PlonduStoreWriteError();
+
 // Loads the stored parameters into every axis of the controller open under `handle`. Only a
 // complete and valid entry for every axis is loaded; a missing or damaged store changes nothing
 // and gives its code. 0 or an error code.
