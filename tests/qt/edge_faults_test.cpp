@@ -20,12 +20,14 @@
 #include "app/program_state.h"
 #include "lib/ketrix/simulator.h"
 #include "lib/ketrix/simulator_faults.h"
+#include "lib/plondu/axis_store.h"
 #include "motion/dialog_library.h"
 #include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/timer.h"
 #include "res/resource_ids.h"
+#include "tests/qt/kill_trials.h"
 #include "tests/qt/program_run.h"
 #include "tests/qt/qt_test_support.h"
 
@@ -204,8 +206,8 @@ TEST_F(EdgeFaultsTest, JoystickLostMidJogRestsBothAxesWithinACapturePeriod) {
 }
 
 // Every error question the program opens, counted as it opens: polled from the event loop, so
-// nested questions are seen too. Every question after the first is answered No at once, so a
-// program that asks again fails the count rather than hanging the test.
+// nested questions are seen too. A question asked while the first is still open is answered No
+// at once, so a program that asks again fails the count rather than hanging the test.
 class QuestionWatch {
   public:
     QuestionWatch() {
@@ -215,11 +217,13 @@ class QuestionWatch {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 if (box == nullptr || !box->isVisible()) continue;
                 if (seen_.insert(box).second) texts_.push_back(box->text().toStdString());
-                if (box != first_ && first_ != nullptr) {
-                    box->findChild<QAbstractButton*>(QStringLiteral("answer_%1").arg(IDNO))
-                        ->click();
+                if (first_ == nullptr) {
+                    first_ = box;
+                } else if (box != first_) {
+                    auto* no =
+                        box->findChild<QAbstractButton*>(QStringLiteral("answer_%1").arg(IDNO));
+                    if (no != nullptr) no->click();
                 }
-                if (first_ == nullptr) first_ = box;
             }
         });
         poll_.start();
@@ -230,7 +234,7 @@ class QuestionWatch {
   private:
     QTimer poll_;
     std::set<QMessageBox*> seen_;
-    QMessageBox* first_ = nullptr;
+    QPointer<QMessageBox> first_;  // while it is open, questions asked over it are answered No
     std::vector<std::string> texts_;
 };
 
@@ -401,6 +405,67 @@ TEST_F(EdgeFaultsTest, UnresponsiveControllerMidPlaybackIsReportedOnceAndPlaybac
         EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000));
         EXPECT_EQ(questions.Count(), 1);
     })) << "the main window never showed";
+}
+
+// Save All Axes Settings into a read-only folder and onto a full disk (a small tmpfs of this
+// process's own): each time the operator is told why, with the library's error code, and the
+// store saved before is kept whole; once the folder is writable or there is room again, the
+// command saves without a word.
+TEST_F(EdgeFaultsTest, AFailedSaveOfAllAxesIsReportedAndKeepsTheStore) {
+    const std::filesystem::path folder = ProcessFolders().Root() / "store-disk";
+    kill_trials::SmallDisk disk(folder);
+    if (const std::string why = disk.Mount(); !why.empty()) {
+        GTEST_SKIP() << "no small tmpfs can be mounted here (" << why << ")";
+    }
+    const std::filesystem::path store = folder / "axes.ini";
+    PlonduSetAxisStorePath(store.c_str());
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    const struct {
+        const char* name;
+        std::function<void()> spoil, mend;
+        const char* reason;
+    } cases[] = {
+        {"read-only folder", [&] { ASSERT_TRUE(disk.SetReadOnly(true)); },
+         [&] { ASSERT_TRUE(disk.SetReadOnly(false)); }, "Read-only file system"},
+        {"full disk", [&] { disk.Fill(folder / "filler"); },
+         [&] { std::filesystem::remove(folder / "filler"); }, "No space left on device"},
+    };
+    int reported = 0;
+    ASSERT_TRUE(RunProgram([&](HWND window) {
+        const ExitWhenDone exit{window};
+        ASSERT_GT(gState.hController, 0);
+        QuestionWatch boxes;
+        SendMessageA(window, WM_COMMAND, IDM_SAVE_AXES, 0);
+        const auto saved = kill_trials::ReadWhole(store);
+        ASSERT_TRUE(saved) << "the first save wrote no store";
+        EXPECT_EQ(boxes.Count(), 0) << "a good save was reported";
+
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.spoil();
+            std::string text;
+            {
+                WhenBoxOpens answer([&](QMessageBox* box) {
+                    text = box->text().toStdString();
+                    box->button(QMessageBox::Ok)->click();
+                });
+                SendMessageA(window, WM_COMMAND, IDM_SAVE_AXES, 0);
+            }
+            EXPECT_NE(text.find("(error -104)"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_EQ(kill_trials::ReadWhole(store), saved) << "the store saved before changed";
+            c.mend();
+            EXPECT_EQ(kill_trials::Entries(folder), 1) << "a temporary file was left";
+            ++reported;
+        }
+        const int before = boxes.Count();
+        SendMessageA(window, WM_COMMAND, IDM_SAVE_AXES, 0);
+        EXPECT_EQ(boxes.Count(), before) << "a good save was reported";
+        EXPECT_EQ(gState.busy, 0);
+    })) << "the main window never showed";
+    EXPECT_EQ(reported, 2);
+    PlonduSetAxisStorePath(nullptr);
 }
 
 }  // namespace
