@@ -308,6 +308,8 @@ void ExpectResponsive(HWND window) {
     QTimer::singleShot(0, widget, [&] { answered = GetTickCount(); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered != 0; }, 2000));
     EXPECT_LE(answered - posted, kCapturePeriod) << "the event loop answered late";
+    std::printf("with the question open: event loop answered in %u ms\n",
+                static_cast<unsigned>(answered - posted));
 }
 
 // The stick at rest under the off-centre calibration: X reads 20000, Y 45000.
