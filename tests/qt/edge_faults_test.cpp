@@ -357,13 +357,18 @@ TEST_F(EdgeFaultsTest, UnresponsiveControllerMidJogIsReportedOnceAndTheWindowSta
         UnresponsiveWhileQuestionOpen(window, questions, checked);
         ASSERT_TRUE(checked);
         // Answering again, the controller still runs the jog the held stick commands; the tick
-        // is back and the stick at rest brings both axes to a stop.
-        const std::size_t ticks = gVelocities.size();
+        // is back, and the stick let go to its rest brings both axes to a stop.
+        const DWORD centred = GetTickCount();
         CentreOnZero(stick);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000))
+        // Within a second, well before either axis could reach its soft limit and stop there.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return LastCommanded(1, centred) == 0.0 && LastCommanded(2, centred) == 0.0; },
+            1000))
+            << "the stick's rest was not sent: X " << LastCommanded(1, centred) << ", Y "
+            << LastCommanded(2, centred);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 1000))
             << "still moving: X " << Inside(1).commandVelocity << ", Y "
             << Inside(2).commandVelocity;
-        EXPECT_GT(gVelocities.size(), ticks);
         EXPECT_EQ(questions.Count(), 1);
     })) << "the main window never showed";
 }
