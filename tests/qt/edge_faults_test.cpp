@@ -1,6 +1,7 @@
 // Faults at the edges, on the whole program as an operator runs it: joystick 1 pulled out while
-// both axes jog under a calibration whose zero is off the stick's centre, and the controller
-// ceasing to answer while the axes jog and while points play back.
+// both axes jog under a calibration whose zero is off the stick's centre, the controller ceasing
+// to answer while the axes jog and while points play back, and Save All Axes Settings into a
+// read-only folder or onto a full disk.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
