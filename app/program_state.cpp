@@ -12,5 +12,5 @@ void ResetProgramState() {
     std::memset(&gState, 0, sizeof gState);
     ResetPlotWindowGlobals();
     ForgetEndedWindow();
-    ReadTopSpeeds();  // no controller: no limits kept
+    ResetJogging();
 }

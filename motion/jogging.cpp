@@ -88,15 +88,26 @@ void SendJog(const AxisSettings& record, double v) {
     KtxGo(gState.hController, record.axis);
 }
 
-}  // namespace
-
-void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
-             std::uint16_t reading) {
+void Jog(const AxisSettings& record, double scale, std::uint32_t status, std::uint16_t reading) {
     if (!Jogs(status)) return;
     double v = JoystickOffset(reading, record) * scale;
     // Never hand the controller an endless or undefined speed: such a command means rest.
     if (!std::isfinite(v)) v = 0.0;
     SendJog(record, WithinTopSpeed(record.axis, v));
+}
+
+// Commands sent while the controller did not answer are lost: after such a spell an axis whose
+// stick has come back to its centre is brought to rest once more. Never a start: an axis does
+// not set off by itself once the operator has answered an error.
+bool gStickMovedSinceCatchUp = false;
+bool gControllerWasSilent = false;
+
+}  // namespace
+
+void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
+             std::uint16_t reading) {
+    gStickMovedSinceCatchUp = true;
+    Jog(record, scale, status, reading);
 }
 
 void ReadTopSpeeds() {
@@ -108,8 +119,33 @@ void ReadTopSpeeds() {
 void JogFromStick() {
     JOYINFO info{};
     if (dozGetPos(JOYSTICKID1, &info) != JOYERR_NOERROR) return;
-    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, static_cast<std::uint16_t>(info.wXpos));
-    JogAxis(gState.yAxis, gState.yScale, gState.yStatus, static_cast<std::uint16_t>(info.wYpos));
+    Jog(gState.xAxis, gState.xScale, gState.xStatus, static_cast<std::uint16_t>(info.wXpos));
+    Jog(gState.yAxis, gState.yScale, gState.yStatus, static_cast<std::uint16_t>(info.wYpos));
+}
+
+void NoteControllerSilent() {
+    gControllerWasSilent = true;
+}
+
+void NoteControllerAnswers() {
+    if (!gControllerWasSilent) return;
+    gControllerWasSilent = false;
+    if (!gStickMovedSinceCatchUp) return;
+    gStickMovedSinceCatchUp = false;
+    JOYINFO info{};
+    if (dozGetPos(JOYSTICKID1, &info) != JOYERR_NOERROR) return;
+    const auto restIfCentred = [](const AxisSettings& record, std::uint32_t status, UINT reading) {
+        if (JoystickOffset(static_cast<std::uint16_t>(reading), record) != 0.0) return;
+        if (Jogs(status)) SendJog(record, 0.0);
+    };
+    restIfCentred(gState.xAxis, gState.xStatus, info.wXpos);
+    restIfCentred(gState.yAxis, gState.yStatus, info.wYpos);
+}
+
+void ResetJogging() {
+    gTopSpeeds = {};
+    gStickMovedSinceCatchUp = false;
+    gControllerWasSilent = false;
 }
 
 void RestJoggingAxes() {

@@ -29,6 +29,18 @@ void JogAxis(const AxisSettings& record, double scale, std::uint32_t status, std
 // limits its commands). Move events read nothing.
 void ReadTopSpeeds();
 
+// The status tick's reads failed (NoteControllerSilent) or succeeded (NoteControllerAnswers).
+// Commands sent while the controller did not answer may be lost: a stick let go then would leave
+// an axis running at its last speed. At the first good tick after a failed one, each axis that
+// is on and whose stick now stands in its centre zone is sent the rest (direction forward,
+// velocity 0.0, go), once per stick move: a controller that keeps refusing a command is not sent
+// it again and again. Nothing else is sent: no axis starts by itself after a fault.
+void NoteControllerSilent();
+void NoteControllerAnswers();
+
+// Forgets the top speeds and the catch-up's marks, as at program start.
+void ResetJogging();
+
 // Jogs both axes for where the stick stands now, as a move there would. For after a change of
 // how readings map to speeds (calibration, the joystick set-up): a stick held still sends no
 // move, and the axes would keep the speed of the old mapping. Nothing when the stick cannot be

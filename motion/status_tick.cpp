@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "motion/dialog_library.h"
+#include "motion/jogging.h"
 #include "motion/motion_library.h"
 #include "motion/points.h"
 #include "platform/messages.h"
@@ -28,7 +29,10 @@ bool AtTarget(std::uint32_t status) {
 // The word of the last good read stays until a read succeeds.
 bool ReadStatus(const AxisSettings& record, std::uint32_t& status) {
     const std::uint32_t read = KtxGetStatus(gState.hController, record.axis);
-    if (KtxCheckError(gState.hController) != 0) return false;
+    if (KtxCheckError(gState.hController) != 0) {
+        NoteControllerSilent();
+        return false;
+    }
     status = read;
     return true;
 }
@@ -51,6 +55,7 @@ void PollTick(HWND window) {
     if (gState.running != 0 && AtTarget(gState.xStatus) && AtTarget(gState.yStatus)) {
         PlaybackStep(window);
     }
+    NoteControllerAnswers();
 }
 
 void UpdateReadout(HWND readout, AxisSettings& record, std::int16_t handle) {

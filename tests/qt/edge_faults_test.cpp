@@ -377,6 +377,48 @@ TEST_F(EdgeFaultsTest, UnresponsiveControllerMidJogIsReportedOnceAndTheWindowSta
 // Playback runs between two taught points when the controller stops answering: one question,
 // the window usable; answered No once the controller is back, playback goes on to its end and
 // both axes come to rest.
+// The stick is let go to its rest while the controller does not answer, so the centring move's
+// commands cannot reach it. Once it answers again and the question is answered No, both axes
+// come to rest all the same: the stick no longer commands them.
+TEST_F(EdgeFaultsTest, StickCentredWhileTheControllerIsSilentLeavesNoAxisMovingOnceItAnswers) {
+    VirtualJoystick stick;
+    ASSERT_TRUE(stick.Attached());
+    bool checked = false;
+    ASSERT_TRUE(RunProgram([&](HWND window) {
+        const ExitWhenDone exit{window};
+        ASSERT_GT(gState.hController, 0);
+        Click(window, IDC_X_ON);
+        Click(window, IDC_Y_ON);
+        ASSERT_TRUE(QTest::qWaitFor(BothOn));
+        stick.SetAxis(0, 3000);
+        stick.SetAxis(1, -3000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000));
+
+        QuestionWatch questions;  // the questions the centring's failed calls ask are answered No
+        DWORD back = 0;           // when the controller answers again
+        InsideQuestion inside([&](QMessageBox* box) {
+            CentreOnZero(stick);
+            Pass(6 * kCapturePeriod);
+            back = GetTickCount();
+            KetrixSetUnresponsive(0, 0);
+            Pass(2 * kCapturePeriod);
+            Answer(box, IDNO);
+            checked = true;
+        });
+        KetrixSetUnresponsive(0, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 20 * kCapturePeriod));
+        ASSERT_TRUE(checked);
+        // Within a second, well before either axis could reach its soft limit and stop there.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return LastCommanded(1, back) == 0.0 && LastCommanded(2, back) == 0.0; }, 1000))
+            << "no rest commanded once the controller answered: X " << LastCommanded(1, back)
+            << ", Y " << LastCommanded(2, back);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 1000))
+            << "still jogging with the stick at rest: X " << Inside(1).commandVelocity << ", Y "
+            << Inside(2).commandVelocity;
+    })) << "the main window never showed";
+}
+
 TEST_F(EdgeFaultsTest, UnresponsiveControllerMidPlaybackIsReportedOnceAndPlaybackEndsAtRest) {
     VirtualJoystick stick;
     ASSERT_TRUE(stick.Attached());
