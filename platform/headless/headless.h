@@ -81,6 +81,14 @@ void FireTimers();
 // The next `count` SetTimer calls fail.
 void FailSetTimer(int count);
 bool TimerRunning(HWND window, UINT_PTR id);
+// Every running timer and joystick capture poll, in the order they were started, with the window
+// it runs for, whether or not that window still exists.
+struct TimerEntry {
+    HWND window;
+    UINT_PTR id;
+    bool joystickPoll;
+};
+std::vector<TimerEntry> Timers();
 
 // ---- The joystick service.
 struct JoystickSetup {
@@ -109,6 +117,8 @@ HWND CaptureWindow();
 // ---- Looking at windows.
 HWND FindDialog(const char* templateName);  // the newest live dialog from that template
 bool IsAlive(HWND window);
+// Every window that exists (dialogs, their controls, other windows), in the order they were made.
+std::vector<HWND> LiveWindows();
 std::string ClassOf(HWND window);
 std::string TextOf(HWND window);
 bool EnabledOf(HWND window);

@@ -240,6 +240,13 @@ HWND FindDialog(const char* templateName) {
 bool IsAlive(HWND window) {
     return Find(window) != nullptr;
 }
+std::vector<HWND> LiveWindows() {
+    std::vector<HWND> live;
+    for (const auto& w : S().windows) {
+        if (w->alive) live.push_back(H(w.get()));
+    }
+    return live;
+}
 std::string ClassOf(HWND window) {
     Window* w = Find(window);
     return w ? w->className : std::string();

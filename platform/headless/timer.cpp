@@ -104,6 +104,15 @@ bool TimerRunning(HWND window, UINT_PTR id) {
                        [&](const Timer& t) { return IsWindowTimer(t, w, id); });
 }
 
+std::vector<TimerEntry> Timers() {
+    std::vector<Timer> running = S().timers;
+    std::sort(running.begin(), running.end(),
+              [](const Timer& a, const Timer& b) { return a.order < b.order; });
+    std::vector<TimerEntry> entries;
+    for (const Timer& t : running) entries.push_back({H(t.window), t.id, t.joystickPoll});
+    return entries;
+}
+
 void Advance(DWORD milliseconds) {
     State& st = S();
     const DWORD start = st.now;
