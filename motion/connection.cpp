@@ -73,6 +73,7 @@ bool WindowGone(HWND window) {
 // moment would keep its last command once nobody holds the stick, so it is brought to rest.
 void EndWindow(HWND window) {
     RestJoggingAxes();
+    gState.running = 0;  // playback ends with the window
     EndDialog(window, 0);
     gWindowEndedByReport = true;
 }
