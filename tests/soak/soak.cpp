@@ -806,7 +806,7 @@ class Soak final : public headless::Driver {
     bool offScript_ = false;
 
     // What the script holds.
-    std::string header_ = "# doz soak, a replay\n";
+    std::string header_;
     std::vector<std::string> script_;
     std::vector<std::string> finalChecks_;
     std::vector<std::string> dumps_;

@@ -39,11 +39,17 @@ void WriteFile(const char* variable, const std::string& text) {
 
 constexpr std::size_t kMaxReplays = 5000;
 
-std::string Numbered(const soak::Shrunk& s, std::size_t from) {
-    return "# shrunk from " + std::to_string(from) + " steps to " +
-           std::to_string(s.outcome.steps.size()) + " in " + std::to_string(s.replays) +
-           " replays" +
-           (s.minimal ? " (no single step can go)" : " (the budget ended the search)") + "\n";
+// The shrunk script, with where it came from.
+std::string ShrunkScript(const soak::Shrunk& s, const soak::Outcome& run, std::uint64_t seed) {
+    const std::string from = "# doz soak, seed " + std::to_string(seed) + ", " + run.invariant +
+                             " invariant: " + run.failure + "\n";
+    if (!s.reproduced)
+        return from + "# not shrunk: a replay did not fail the same way\n" + run.script;
+    return from + "# the shortest sequence found: " + std::to_string(run.steps.size()) +
+           " steps shrunk to " + std::to_string(s.outcome.steps.size()) + " in " +
+           std::to_string(s.replays) + " replays" +
+           (s.minimal ? ", none of which can go\n" : " (the budget ended the search)\n") +
+           s.outcome.script;
 }
 
 // Replays a script with the scenario runner, in this process, and verifies its checks.
@@ -75,13 +81,9 @@ TEST(Soak, RandomEventsKeepTheInvariants) {
     if (!run.failure.empty()) {
         const auto budget = std::chrono::seconds(EnvNumber("DOZ_SOAK_SHRINK_SECONDS", 60));
         const soak::Shrunk shrunk = soak::ShrinkFailure(run, {}, kMaxReplays, budget);
-        const std::string script =
-            shrunk.reproduced ? Numbered(shrunk, run.steps.size()) + shrunk.outcome.script
-                              : "# not shrunk: a replay did not fail the same way\n" + run.script;
+        const std::string script = ShrunkScript(shrunk, run, seed);
         WriteFile("DOZ_SOAK_SHRUNK", script);
-        ADD_FAILURE() << "seed " << seed << ", " << run.invariant << " invariant: " << run.failure
-                      << "\nshortest sequence found, replay with doz-scenario --check:\n"
-                      << script;
+        ADD_FAILURE() << "replay with doz-scenario --check:\n" << script;
     }
     EXPECT_GE(run.events, events);
 }
@@ -97,7 +99,7 @@ TEST(Soak, AFailureShrinksToAShortScriptThatReplays) {
     const soak::Shrunk shrunk =
         soak::ShrinkFailure(run, broken, kMaxReplays, std::chrono::seconds(60));
     ASSERT_TRUE(shrunk.reproduced);
-    std::printf("%s", (Numbered(shrunk, run.steps.size()) + shrunk.outcome.script).c_str());
+    std::printf("%s", ShrunkScript(shrunk, run, 4).c_str());
     EXPECT_TRUE(shrunk.minimal);
     const std::vector<soak::Step>& steps = shrunk.outcome.steps;
     EXPECT_EQ(shrunk.outcome.invariant, "velocity");
