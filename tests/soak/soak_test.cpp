@@ -124,8 +124,7 @@ TEST(Soak, AReplayOfARunIsTheRun) {
     ASSERT_FALSE(run.failure.empty());
     const soak::Outcome again = soak::Replay(run.steps, broken);
     EXPECT_EQ(again.failure, run.failure);
-    EXPECT_EQ(again.script.substr(again.script.find('\n')),
-              run.script.substr(run.script.find('\n')));
+    EXPECT_EQ("# doz soak, seed 3\n" + again.script, run.script);
 }
 
 TEST(Shrink, FindsTheOnlyUnitsTheFailureNeeds) {
