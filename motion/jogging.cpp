@@ -50,10 +50,11 @@ bool Jogs(std::uint32_t status) {
     return gState.running == 0;
 }
 
-// The top speed of each jogged axis, as last read, with the handle and axis it was read for: an
-// entry for another controller or axis is no limit.
+// The top speed of each jogged axis, as last read, with the handle, controller and axis it was
+// read for: an entry for another controller or axis is no limit.
 struct TopSpeedEntry {
     std::int16_t handle = 0;
+    std::int16_t controller = 0;
     std::int16_t axis = 0;
     double maxVelocity = 0.0;  // not known unless greater than 0
 };
@@ -63,12 +64,14 @@ TopSpeedEntry ReadTopSpeed(std::int16_t axis) {
     KtxAxisParameters parameters{};
     const bool known = KtxGetAxisParameters(gState.hController, axis, &parameters) == 0 &&
                        std::isfinite(parameters.maxVelocity) && parameters.maxVelocity > 0.0;
-    return {gState.hController, axis, known ? parameters.maxVelocity : 0.0};
+    return {gState.hController, gState.controllerId, axis, known ? parameters.maxVelocity : 0.0};
 }
 
 double TopSpeed(std::int16_t axis) {
     for (const TopSpeedEntry& entry : gTopSpeeds) {
-        if (entry.handle == gState.hController && entry.axis == axis) return entry.maxVelocity;
+        if (entry.handle == gState.hController && entry.controller == gState.controllerId &&
+            entry.axis == axis)
+            return entry.maxVelocity;
     }
     return 0.0;
 }
@@ -111,9 +114,19 @@ void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
 }
 
 void ReadTopSpeeds() {
+    const std::array<TopSpeedEntry, 2> kept = gTopSpeeds;
     gTopSpeeds = {};
     if (gState.hController <= 0) return;
     gTopSpeeds = {ReadTopSpeed(gState.xAxis.axis), ReadTopSpeed(gState.yAxis.axis)};
+    // A read that failed (a controller not answering for a moment) keeps the speed last read for
+    // the same controller and axis: forgetting it would let the next jog go out unlimited.
+    for (TopSpeedEntry& entry : gTopSpeeds) {
+        for (const TopSpeedEntry& old : kept) {
+            if (entry.maxVelocity <= 0.0 && old.handle == entry.handle &&
+                old.controller == entry.controller && old.axis == entry.axis)
+                entry.maxVelocity = old.maxVelocity;
+        }
+    }
 }
 
 void JogFromStick() {

@@ -195,9 +195,15 @@ TEST_F(JogAxisTest, NoJogExceedsTheTopSpeedReadForItsAxis) {
     fake().ClearCalls();
     JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
     EXPECT_DOUBLE_EQ(fake().Calls()[2].args[2], 500000.0);
-    // A read that fails leaves the axis without a limit of the program's own.
+    // A read that fails keeps the limit last read for the same controller and axis…
     gState.hController = 1;
     fake().SetResult("KtxGetAxisParameters", -10);
+    ReadTopSpeeds();
+    fake().ClearCalls();
+    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
+    EXPECT_DOUBLE_EQ(fake().Calls()[2].args[2], 1000.0);
+    // …and with none read before, leaves the axis without a limit of the program's own.
+    gState.hController = 2;
     ReadTopSpeeds();
     fake().ClearCalls();
     JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
