@@ -29,6 +29,7 @@
 #include "platform/window.h"
 #include "platform/window_class.h"
 #include "res/resource_ids.h"
+#include "settings/calibration.h"
 #include "tests/soak/shrink.h"
 
 namespace soak {
@@ -194,7 +195,7 @@ class Soak final : public headless::Driver {
         if (Stopped()) return;
         if (!generating_) return ReplayDialog(dialog, templateName);
         // OK or Cancel as the operator would, then Esc and the close box if it is still open.
-        Answer answer{templateName, 0, {}};
+        Answer answer{templateName, 0, {}, {}};
         const auto act = [&](const char* word, void (*action)(HWND)) {
             answer.actions.emplace_back(word);
             action(dialog);
@@ -208,16 +209,29 @@ class Soak final : public headless::Driver {
                  std::string("dialog ") + templateName + " stays open after Esc and the close box");
     }
 
-    int AnswerMessageBox(HWND, const char*, const char*, UINT type) override {
+    int AnswerMessageBox(HWND, const char* text, const char* caption, UINT type) override {
         if (Stopped()) return IDCANCEL;
         if (!generating_) {
             if (boxes_.empty()) {
                 offScript_ = true;
                 return IDCANCEL;
             }
-            const int answer = boxes_.front();
+            const Answer answer = boxes_.front();
             boxes_.pop_front();
-            return answer;
+            for (const std::string& line : answer.during) MoveWhileOpen(line);
+            return answer.box;
+        }
+        // Calibration: the operator mostly moves the stick as each prompt asks.
+        std::vector<std::string> during;
+        if (std::string(caption) == kCalibrationCaption && Chance(80)) {
+            for (int step = 0; step < 4; ++step) {
+                if (std::string(text) != kCalibrationPrompts[step]) continue;
+                const long low = step == 1 ? 0 : step == 2 ? 65535 - 3000 : 32767 - 3000;
+                const long high = step == 1 ? 3000 : step == 2 ? 65535 : 32767 + 3000;
+                during.push_back("move " + std::to_string(Uniform(low, high)) + " " +
+                                 std::to_string(Uniform(low, high)));
+                MoveWhileOpen(during.back());
+            }
         }
         int answer = IDOK;
         switch (type & MB_TYPEMASK) {
@@ -233,7 +247,7 @@ class Soak final : public headless::Driver {
             default:
                 break;
         }
-        answers_.push_back({"", answer, {}});
+        answers_.push_back({"", answer, {}, during});
         return answer;
     }
 
@@ -304,7 +318,7 @@ class Soak final : public headless::Driver {
             for (const Answer& a : *queued) {
                 WriteAnswer(a);
                 if (a.dialog.empty())
-                    boxes_.push_back(a.box);
+                    boxes_.push_back(a);
                 else
                     dialogs_[a.dialog].push_back(a.actions);
             }
@@ -335,7 +349,11 @@ class Soak final : public headless::Driver {
     }
 
     static std::vector<std::string> AnswerLines(const Answer& a) {
-        if (a.dialog.empty()) return {"answer msgbox " + std::to_string(a.box)};
+        if (a.dialog.empty()) {
+            // The moves follow the line of the event that opened the box, in the order boxes open.
+            return {"answer msgbox " + std::to_string(a.box) +
+                    (a.during.empty() ? "" : " after " + std::to_string(a.during.size()))};
+        }
         std::vector<std::string> lines{"answer dialog " + a.dialog};
         for (const std::string& action : a.actions) lines.push_back("  " + action);
         lines.emplace_back("end");
@@ -356,6 +374,8 @@ class Soak final : public headless::Driver {
                        lines.end());
         lastLine_ = script_.size();
         script_.push_back(pending_);
+        script_.insert(script_.end(), during_.begin(), during_.end());
+        during_.clear();
         if (generating_ && pendingSpec_ == "posted") {
             if (!recorded_.empty()) {
                 auto& into = recorded_.back().answers;
@@ -456,6 +476,15 @@ class Soak final : public headless::Driver {
             if (unresponsive_) ExemptController0();
             unresponsive_ = false;
         }
+    }
+
+    // A stick move while a message box is open; written after the line of the event that opened
+    // the box, which is where the scenario runner takes the lines an `after N` answer runs.
+    void MoveWhileOpen(const std::string& line) {
+        const std::vector<std::string> w = Words(line);
+        headless::MoveStick(static_cast<UINT>(Num(w, 1)), static_cast<UINT>(Num(w, 2)));
+        stickSince_ = delivered_;
+        during_.push_back(line);
     }
 
     void ExemptController0() {
@@ -800,7 +829,7 @@ class Soak final : public headless::Driver {
     std::uint64_t total_ = 0;
     const std::vector<Step>* steps_ = nullptr;
     std::size_t next_ = 0;
-    std::deque<int> boxes_;
+    std::deque<Answer> boxes_;
     std::map<std::string, std::deque<std::vector<std::string>>> dialogs_;
     bool exhausted_ = false;
     bool offScript_ = false;
@@ -811,8 +840,9 @@ class Soak final : public headless::Driver {
     std::vector<std::string> finalChecks_;
     std::vector<std::string> dumps_;
     std::vector<Step> recorded_;
-    std::vector<Answer> answers_;  // taken by the running event, not yet written
-    std::string pending_;          // the running event's line, not yet written
+    std::vector<Answer> answers_;      // taken by the running event, not yet written
+    std::vector<std::string> during_;  // moves made while its message boxes were open
+    std::string pending_;              // the running event's line, not yet written
     std::string pendingSpec_;
     bool pendingDerived_ = false;
     std::string stepSpec_;       // the step just run in the main window's loop  // a line the soak

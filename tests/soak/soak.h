@@ -17,6 +17,8 @@ struct Answer {
     std::string dialog;                // the dialog's template; empty for a message box
     int box = 0;                       // a message box's answer (IDOK, IDYES, …)
     std::vector<std::string> actions;  // a dialog's, in order: "enter", "escape", "close"
+    // A message box's: stick moves made while it is open, before the answer (calibration).
+    std::vector<std::string> during;
 };
 
 // One event, with the answers it needed, queued before it as a script queues them. `line` is a

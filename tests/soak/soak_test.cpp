@@ -94,12 +94,12 @@ TEST(Soak, RandomEventsKeepTheInvariants) {
 // them) passing.
 TEST(Soak, AFailureShrinksToAShortScriptThatReplays) {
     const soak::Options broken{0.5};
-    const soak::Outcome run = soak::Generate(4, 3000, broken);
+    const soak::Outcome run = soak::Generate(2, 3000, broken);
     ASSERT_EQ(run.invariant, "velocity") << run.failure;
     const soak::Shrunk shrunk =
         soak::ShrinkFailure(run, broken, kMaxReplays, std::chrono::seconds(60));
     ASSERT_TRUE(shrunk.reproduced);
-    std::printf("%s", ShrunkScript(shrunk, run, 4).c_str());
+    std::printf("%s", ShrunkScript(shrunk, run, 2).c_str());
     EXPECT_TRUE(shrunk.minimal);
     const std::vector<soak::Step>& steps = shrunk.outcome.steps;
     EXPECT_EQ(shrunk.outcome.invariant, "velocity");
