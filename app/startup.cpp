@@ -99,7 +99,7 @@ BOOL StartUp(HWND window) {
 
 BOOL ShutDown(HWND window) {
     KillTimer(window, POLL_TIMER_ID);
-    gState.running = 0;  // playback ends with the window
+    EndPlayback();
     // X is handed back and saved before Y.
     KtxSetOperatingMode(gState.hController, gState.xAxis.axis, 0, MODE_POINT);
     KtxSetVelocity(gState.hController, gState.xAxis.axis, gState.xAxis.savedVelocity);

@@ -7,6 +7,7 @@
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
 #include "motion/motion_library.h"
+#include "motion/points.h"
 #include "motion/poll_timer.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
@@ -73,7 +74,7 @@ bool WindowGone(HWND window) {
 // moment would keep its last command once nobody holds the stick, so it is brought to rest.
 void EndWindow(HWND window) {
     RestJoggingAxes();
-    gState.running = 0;  // playback ends with the window
+    EndPlayback();
     EndDialog(window, 0);
     gWindowEndedByReport = true;
 }

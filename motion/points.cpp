@@ -97,6 +97,11 @@ void StopPlayback(HWND window) {
     UpdatePointButtons(window, 0, 0, gState.pointTotal);
 }
 
+void EndPlayback() {
+    if (gState.running != 0) KtxStop(gState.hController, 0);
+    gState.running = 0;
+}
+
 void PlaybackStep(HWND window) {
     const std::uint32_t i = ReadIndex(window);
     if (i < gState.pointTotal) {

@@ -35,6 +35,9 @@ void RunPlayback(HWND window);
 // Every axis stops, both go back to MODE_JOG, `running` 0. The Index field keeps the point
 // playback had reached; the buttons are set as for index 0.
 void StopPlayback(HWND window);
+// The main window ends while playback may run: the axes stop where they are and `running`
+// clears (the window's buttons go with it).
+void EndPlayback();
 // Called by the tick while playback runs and both axes are at their targets: moves both axes to
 // point i (the Index field) and writes i + 1 when i is below the count; otherwise ends playback
 // (`running` 0, both axes to MODE_JOG, buttons for index i, the field keeps i).
