@@ -412,6 +412,7 @@ class Soak final : public headless::Driver {
         const std::string& what = w[0];
         const std::string second = w.size() > 1 ? w[1] : "";
         if (what == "start") {
+            captureSawPlugged_ = plugged_;  // the capture starts with the stick as it is
             WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
             return !Stopped();
         }
@@ -443,9 +444,19 @@ class Soak final : public headless::Driver {
         } else if (what == "posted") {
             headless::DispatchPosted();
         } else if (what == "joystick") {
+            const bool was = plugged_;
             plugged_ = w[2] == "on";
             headless::SetStickPlugged(plugged_);
             stickSince_ = delivered_;
+            if (plugged_ && !was) pluggedSince_ = delivered_;
+            // A capture that has not polled since the stick came back saw it lost all along: it
+            // reports no loss now, so an axis jogged from a direct read of the stick meanwhile
+            // (after a calibration) keeps its command until the program commands it again.
+            if (was && !plugged_ && !captureSawPlugged_ && gState.hController > 0) {
+                exempt_.insert({gState.controllerId, gState.xAxis.axis});
+                exempt_.insert({gState.controllerId, gState.yAxis.axis});
+            }
+            if (!plugged_) captureSawPlugged_ = false;
         } else if (what == "timer") {
             headless::FailSetTimer(static_cast<int>(Num(w, 2)));
         } else if (what == "sim") {
@@ -750,6 +761,7 @@ class Soak final : public headless::Driver {
         // The program has seen the stick as it is once a capture period has been delivered since
         // it last changed: a change undone between two polls is never seen.
         const bool seen = delivered_ - stickSince_ >= kCapturePeriodMs;
+        if (plugged_ && delivered_ - pluggedSince_ >= kCapturePeriodMs) captureSawPlugged_ = true;
         const JOYINFO stick = headless::StickState();
         const auto deflected = [](UINT reading, const AxisSettings& a) {
             return std::llabs(static_cast<long long>(reading) - a.zero) > a.deadBand;
@@ -857,7 +869,9 @@ class Soak final : public headless::Driver {
     std::uint64_t movingChecks_ = 0;
     std::uint64_t starts_ = 0;
     bool plugged_ = true;
-    bool unresponsive_ = false;  // controller 0 answers nothing
+    std::uint64_t pluggedSince_ = 0;  // delivered_ when the stick was last plugged back in
+    bool captureSawPlugged_ = true;   // the capture has polled since then
+    bool unresponsive_ = false;       // controller 0 answers nothing
     HWND main_ = nullptr;
     std::string invariant_;
     std::string failure_;
