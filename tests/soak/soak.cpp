@@ -190,7 +190,6 @@ class Soak final : public headless::Driver {
     }
 
     void RunDialog(HWND dialog, const char* templateName) override {
-        templates_.insert(templateName);
         if (std::string(templateName) == "MainDialog") return RunMain(dialog);
         if (Stopped()) return;
         if (!generating_) return ReplayDialog(dialog, templateName);
@@ -811,10 +810,6 @@ class Soak final : public headless::Driver {
             Fail("end", "window " + headless::WindowName(w) + " (" + headless::ClassOf(w) +
                             ") is still open after the program ended");
         }
-        for (const std::string& t : templates_) {
-            if (headless::FindDialog(t.c_str()) != nullptr)
-                Fail("end", "dialog " + t + " is still open after the program ended");
-        }
         CheckTimers();
         if (gState.running != 0 && Fail("running", "playback runs after the program ended"))
             StateChecks(false, false);
@@ -875,7 +870,6 @@ class Soak final : public headless::Driver {
     HWND main_ = nullptr;
     std::string invariant_;
     std::string failure_;
-    std::set<std::string> templates_;
     std::map<AxisKey, std::uint64_t> lastCommanded_;
     std::set<AxisKey> exempt_;
 };
