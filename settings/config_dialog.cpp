@@ -108,8 +108,11 @@ void Open(HWND dialog, LPARAM init) {
 void Accept(HWND dialog) {
     for (const AxisPanel& p : kPanels) {
         AxisSettings& record = gState.*p.record;
-        // No selection reports -1: axis 0, display -1.
-        record.axis = static_cast<std::int16_t>(SelectedEntry(dialog, p.axisList) + 1);
+        // No axis chosen (none held, or the controller's axes could not be read) keeps the axis:
+        // 0 would name no axis, and every later start would jog an axis the controller refuses.
+        // No display chosen reports -1, which shows the position.
+        const LRESULT axisEntry = SelectedEntry(dialog, p.axisList);
+        if (axisEntry >= 0) record.axis = static_cast<std::int16_t>(axisEntry + 1);
         record.display = static_cast<std::int16_t>(SelectedEntry(dialog, p.displayList));
         for (const RealField& f : kRealFields) {
             record.*f.value = ParseReal(FieldText(dialog, p.*f.control).data());

@@ -269,7 +269,9 @@ TEST_F(ConfigDialogTest, NumbersAreShownWholeHoweverLong) {
     EXPECT_EQ(gState.xAxis.zero, INT32_MIN);
 }
 
-TEST_F(ConfigDialogTest, AListShowsNothingForAChoiceItDoesNotHoldAndOkStoresNoSelection) {
+// With no axis chosen, OK keeps the axis the record held: storing 0, no axis at all, would leave
+// every later start with a record the controller refuses.
+TEST_F(ConfigDialogTest, AListShowsNothingForAChoiceItDoesNotHoldAndOkKeepsTheAxisUnchosen) {
     struct Case {
         std::int16_t axis, display;
         int axisShown, displayShown;
@@ -278,8 +280,8 @@ TEST_F(ConfigDialogTest, AListShowsNothingForAChoiceItDoesNotHoldAndOkStoresNoSe
     const Case cases[] = {
         {4, 2, 3, 2, 4, 2},      // the last entries
         {0, 3, -1, -1, 0, -1},   // below and above the lists
-        {5, -1, -1, -1, 0, -1},  // an axis left from a larger controller
-        {-32768, 32767, -1, -1, 0, -1},
+        {5, -1, -1, -1, 5, -1},  // an axis left from a larger controller
+        {-32768, 32767, -1, -1, -32768, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("axis " + std::to_string(c.axis) + ", display " + std::to_string(c.display));
@@ -299,16 +301,20 @@ TEST_F(ConfigDialogTest, AListShowsNothingForAChoiceItDoesNotHoldAndOkStoresNoSe
     }
 }
 
-TEST_F(ConfigDialogTest, WithNoAxesBothAxisListsAreEmpty) {
+// The controller's configuration could not be read (or it has no axes): nothing to choose from,
+// and OK keeps both axes as they were.
+TEST_F(ConfigDialogTest, WithNoAxesBothAxisListsAreEmptyAndOkKeepsTheAxes) {
     fake().SetAxisCount(0);
+    gState.xAxis.axis = 3;
+    gState.yAxis.axis = 4;
     EXPECT_EQ(Run([&](HWND d) {
                   EXPECT_TRUE(headless::ListItemsOf(GetDlgItem(d, IDC_CFG_X_AXIS)).empty());
                   EXPECT_TRUE(headless::ListItemsOf(GetDlgItem(d, IDC_CFG_Y_AXIS)).empty());
                   headless::PressEnter(d);
               }),
               1);
-    EXPECT_EQ(gState.xAxis.axis, 0);
-    EXPECT_EQ(gState.yAxis.axis, 0);
+    EXPECT_EQ(gState.xAxis.axis, 3);
+    EXPECT_EQ(gState.yAxis.axis, 4);
 }
 
 TEST_F(ConfigDialogTest, OkReadsEachFieldAsItsKindSays) {
