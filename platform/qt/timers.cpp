@@ -3,10 +3,15 @@
 // The clock is the monotonic clock that Qt's precise timers also run on. A timer's expiry is
 // queued as one pending WM_TIMER per timer, like the desktop's, and dispatched from the event
 // loop; so a handler that opens a modal dialog from WM_TIMER still gets later ticks.
+// With DOZ_FIRST_TICK_FILE set, the moment the first WM_TIMER has been handled (the monotonic
+// clock in nanoseconds) is written to that file, once: how the cost comparison in bench/ sees
+// how long the program took from its start to its first status tick.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -18,6 +23,23 @@
 namespace dozqt {
 namespace {
 constexpr UINT kMinimumPeriod = 10;  // the desktop's USER_TIMER_MINIMUM
+
+// Notes the first handled WM_TIMER in DOZ_FIRST_TICK_FILE, when that is set; later ones cost a
+// test of one flag.
+void NoteFirstTick() {
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    const char* path = std::getenv("DOZ_FIRST_TICK_FILE");
+    if (path == nullptr || *path == '\0') return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    if (std::FILE* file = std::fopen(path, "w")) {
+        std::fprintf(file, "%lld\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fclose(file);
+    }
+}
 }  // namespace
 
 class WindowTimer : public QObject {
@@ -52,6 +74,7 @@ class WindowTimer : public QObject {
         } else {
             SendMessageA(window_, WM_TIMER, static_cast<WPARAM>(id_), 0);
         }
+        NoteFirstTick();
     }
 
   private:
