@@ -3,7 +3,8 @@
 // two lamp messages, two readout texts and one plot message. Between ticks both axes are set to
 // the other of two places, so every tick rewrites both readouts with new text and moves the
 // marker (counted as marker_moves). The period is 55 ms; targets: headless under 20 us, the Qt
-// backend offscreen with the repaints it causes under 1 ms.
+// backend offscreen with the repaints it causes under 1 ms. Setting the places is timed with the
+// tick; BM_PollTickLoopAlone times that part alone.
 //
 // Built twice from this file: on the headless backend, and with DOZ_BENCH_QT on the Qt backend.
 #include <benchmark/benchmark.h>
@@ -125,6 +126,24 @@ void BM_PollTick(benchmark::State& state) {
     KtxClose(gState.hController);
 }
 BENCHMARK(BM_PollTick)->Unit(benchmark::kMicrosecond);
+
+#ifndef DOZ_BENCH_QT
+// What BM_PollTick's loop does besides the tick (setting both places and moving the driven
+// clock on), so that the tick's own cost is the difference.
+void BM_PollTickLoopAlone(benchmark::State& state) {
+    OpenJoggingController();
+    headless::Reset();
+    double place = 2500.0;
+    for (auto _ : state) {
+        place = -place;
+        KtxSetPosition(gState.hController, 1, place);
+        KtxSetPosition(gState.hController, 2, place);
+        headless::SetNow(headless::Now() + 55);
+    }
+    KtxClose(gState.hController);
+}
+BENCHMARK(BM_PollTickLoopAlone)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 
