@@ -138,10 +138,13 @@ class Station : public QDialog {
             grid->addWidget(readouts_[i], i, 1);
             grid->addWidget(lamps_[i], i, 2);
         }
+        // SDL first, as Doz starts its joystick service before its window: the tick and the
+        // capture then start together and wake the program together, as Doz's do.
+        const bool joystick = joystick_.Start();
         tick_.setTimerType(Qt::PreciseTimer);
         connect(&tick_, &QTimer::timeout, this, [this] { Tick(); });
         tick_.start(kTickPeriodMs);
-        if (joystick_.Start()) {
+        if (joystick) {
             capture_.setTimerType(Qt::PreciseTimer);
             connect(&capture_, &QTimer::timeout, this, [this] { moves_ += joystick_.Poll(); });
             capture_.start(kCapturePeriodMs);
