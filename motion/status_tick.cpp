@@ -1,7 +1,8 @@
 #include "motion/status_tick.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "motion/dialog_library.h"
@@ -92,10 +93,10 @@ void UpdatePlot(HWND plotWindow, const AxisSettings& xRecord, const AxisSettings
 }
 
 std::string ReadoutText(double value) {
-    // The largest double has 309 digits; sized by a first pass, so every digit is kept.
-    const int length = std::snprintf(nullptr, 0, "%.0f", value);
-    if (length <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%.0f", value);
-    return text;
+    // What "%.0f" writes, without printf's cost on every tick. Room for the largest double's
+    // 309 digits and a sign, so every digit is kept.
+    std::array<char, 320> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, 0);
+    return std::string(buffer.data(), result.ptr);
 }

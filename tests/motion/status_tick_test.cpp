@@ -1,6 +1,7 @@
 #include "motion/status_tick.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -82,6 +83,23 @@ TEST(ReadoutText, IsTheWholeNumberHalvesToEven) {
     EXPECT_EQ(largest.size(), 309u);
     EXPECT_EQ(largest.substr(0, 6), "179769");
     EXPECT_EQ(ReadoutText(-std::numeric_limits<double>::max()).size(), 310u);
+    // Ties and near-ties at the edge of a double's precision, tiny and huge values: as printf's
+    // "%.0f" writes them.
+    const double kEdges[] = {0.49999999999999994,
+                             4503599627370495.5,
+                             4503599627370496.5,
+                             9007199254740993.0,
+                             -1e-310,
+                             5e-324,
+                             1e22,
+                             123456789012345678e10,
+                             -0.5,
+                             -std::nan("")};
+    for (const double value : kEdges) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.0f", value);
+        EXPECT_EQ(ReadoutText(value), expected) << value;
+    }
 }
 
 class StatusTickTest : public ProgramFixture {
