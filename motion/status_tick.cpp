@@ -1,7 +1,5 @@
 #include "motion/status_tick.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "res/resource_ids.h"
+#include "ui/whole_number_text.h"
 
 namespace {
 
@@ -93,10 +92,5 @@ void UpdatePlot(HWND plotWindow, const AxisSettings& xRecord, const AxisSettings
 }
 
 std::string ReadoutText(double value) {
-    // What "%.0f" writes, without printf's cost on every tick. Room for the largest double's
-    // 309 digits and a sign, so every digit is kept.
-    std::array<char, 320> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, 0);
-    return std::string(buffer.data(), result.ptr);
+    return WholeNumberText(value);
 }

@@ -37,8 +37,5 @@ void UpdatePlot(HWND plotWindow, const AxisSettings& xRecord, const AxisSettings
 // give 0.
 std::int32_t PerMilleOfTravel(const AxisSettings& record);
 
-// The readout's text for a value: "%.0f" in the C library's way, whole however many digits it
-// has. A value exactly halfway between two whole numbers goes to the even one (0.5 "0", 1.5
-// "2", 2.5 "2"), a small negative one shows "-0", and values that are not numbers show "nan",
-// "inf" or "-inf".
+// The readout's text for a value, as WholeNumberText writes it.
 std::string ReadoutText(double value);

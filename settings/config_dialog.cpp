@@ -1,7 +1,6 @@
 #include "settings/config_dialog.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -153,14 +152,6 @@ void Command(HWND dialog, WPARAM command) {
 }
 
 }  // namespace
-
-std::string WholeNumberText(double value) {
-    // "%.0f" of the largest double has 309 digits and a sign.
-    std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, 0);
-    return std::string(buffer.data(), result.ptr);
-}
 
 INT_PTR ConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

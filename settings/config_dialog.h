@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "ui/whole_number_text.h"
 
 // The dialog procedure of the template "ConfigDialog", run modally by the configuration command.
 // The creation value of WM_INITDIALOG is the controller handle in its low 16 bits: the axis
@@ -16,6 +17,4 @@
 // Answers TRUE for WM_INITDIALOG and every WM_COMMAND, FALSE for every other message.
 INT_PTR ConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The text a speed or travel field shows: "%.0f" in the C locale, whole however long (a value
-// exactly halfway between two whole numbers goes to the even one, as printf rounds).
-std::string WholeNumberText(double value);
+// A speed or travel field shows its value as WholeNumberText writes it.
