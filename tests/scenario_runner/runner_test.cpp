@@ -272,6 +272,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "t.scn:2: the program is already running (its main window is open)"},
         LineCase{"NoSuchMenuItem", "start\nmenu-mark 4242 on",
                  "t.scn:2: the main window's menu has no item 4242"},
+        // A fault reaches only the simulator the script set up, never one left by an earlier run
+        // in the process (found by fuzzing: the same script then ran differently a second time).
+        LineCase{"FaultBeforeTheSimulator", "sim slow-read 3 2 1\nlibrary simulator",
+                 "t.scn:1: no simulated controllers in use: 'library simulator' comes first"},
+        LineCase{"FaultAfterGoingBackToTheFake",
+                 "library simulator\nlibrary fake\nsim freeze 0 1 on",
+                 "t.scn:3: no simulated controllers in use: 'library simulator' comes first"},
+        LineCase{"ClearBeforeTheSimulator", "sim clear",
+                 "t.scn:1: no simulated controllers in use: 'library simulator' comes first"},
         LineCase{"SimulatorRefuses", "library simulator\nsim slow-read 0 0 5",
                  "t.scn:2: the simulator refused: code -9"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -315,6 +324,21 @@ TEST(Bounded, ARunawayTraceIsStopped) {
     EXPECT_EQ(result.trace.size(), 1000u);
     ASSERT_EQ(result.errors.size(), 1u);
     EXPECT_EQ(result.errors[0], "t.scn:2: the trace passed 1000 lines: the run is stopped");
+}
+
+// A capture polling a still stick traces nothing: without a limit on the clock's advance, one
+// "advance 4294967295" would deliver some 10^8 polls in silence (found by fuzzing).
+TEST(Bounded, AdvancingPastTheLimitIsStopped) {
+    const std::string text =
+        "start\ntimer stop\nadvance 30000\nadvance 30000\nadvance 4294967295\n# CHECK: start\n";
+    std::string error;
+    const auto script = scenario::ParseScript("t.scn", text, error);
+    ASSERT_TRUE(script) << error;
+    scenario::ScratchFolder scratch;
+    const auto result = scenario::Run(*script, scratch.Path(), 1000, 60000);
+    ASSERT_EQ(result.errors.size(), 1u) << ::testing::PrintToString(result.errors);
+    EXPECT_EQ(result.errors[0],
+              "t.scn:5: the clock advanced more than 60000 ms in all: the run is stopped");
 }
 
 // ---- A run in a child: whatever happens to it, nothing is left behind.

@@ -380,8 +380,12 @@ std::pair<std::size_t, long> Arity(const std::string& args) {
 
 class Runner final : public headless::Driver {
   public:
-    Runner(const Script& script, std::filesystem::path scratch, std::size_t maxTraceLines)
-        : script_(script), scratch_(std::move(scratch)), maxTraceLines_(maxTraceLines) {}
+    Runner(const Script& script, std::filesystem::path scratch, std::size_t maxTraceLines,
+           std::uint64_t maxAdvancedMs)
+        : script_(script),
+          scratch_(std::move(scratch)),
+          maxTraceLines_(maxTraceLines),
+          maxAdvancedMs_(maxAdvancedMs) {}
 
     static const std::vector<Command>& Table();
     static const std::vector<Command>& DialogActions();
@@ -491,6 +495,7 @@ class Runner final : public headless::Driver {
     }
 
     void UseFake() {
+        simulatorInUse_ = false;
         BindMotionLibrary(KtxTraced(
             KtxRecordingFake::Instance().Table(),
             KtxTraceSink{nullptr, TraceLine, TraceWindow, trace_text::Quote, trace_text::Real}));
@@ -631,6 +636,22 @@ class Runner final : public headless::Driver {
         const Command& c = Resolve(DialogActions(), a, nameWords);
         dialog_ = dialog;
         c.action(*this, Args(a, nameWords));
+    }
+
+    // The simulator's faults reach only the simulator the script set up: one left from an earlier
+    // run (in the same process) would make the same script run differently.
+    void NeedSimulator() const {
+        if (!simulatorInUse_)
+            throw ScriptError("no simulated controllers in use: 'library simulator' comes first");
+    }
+
+    // Counts the clock's advance against the run's limit: timers that trace nothing (a joystick
+    // capture with a still stick) would otherwise be delivered billions of times in silence.
+    void Advancing(DWORD ms) {
+        advancedMs_ += ms;
+        if (advancedMs_ > maxAdvancedMs_)
+            throw ScriptError("the clock advanced more than " + std::to_string(maxAdvancedMs_) +
+                              " ms in all: the run is stopped");
     }
 
     void Simulator(std::int16_t result) {
@@ -780,6 +801,9 @@ class Runner final : public headless::Driver {
     const Script& script_;
     std::filesystem::path scratch_;
     std::size_t maxTraceLines_;
+    std::uint64_t maxAdvancedMs_;
+    std::uint64_t advancedMs_ = 0;
+    bool simulatorInUse_ = false;
     bool traceFull_ = false;
     std::string folder_ = "/opt/doz";
     std::size_t pc_ = 0;
@@ -808,6 +832,7 @@ const std::vector<Command>& Runner::Table() {
              } else if (a.Text(0) == "simulator") {
                  const KtxApi* sim = KetrixSimulator(&kSimHost);
                  if (!sim) throw ScriptError("the simulator is not available");
+                 r.simulatorInUse_ = true;
                  BindMotionLibrary(
                      KtxTraced(sim, KtxTraceSink{nullptr, TraceLine, TraceWindow, trace_text::Quote,
                                                  trace_text::Real}));
@@ -870,35 +895,45 @@ const std::vector<Command>& Runner::Table() {
         {"sim fail", "OPERATION COUNT CODE",
          "the next COUNT calls of OPERATION (e.g. KtxGo) fail with CODE",
          [](R& r, A a) {
+             r.NeedSimulator();
              r.Simulator(KetrixFailNextCalls(Operation(a.Text(0)), a.As<std::uint32_t>(1),
                                              a.As<std::int16_t>(2)));
          }},
         {"sim freeze", "CONTROLLER AXIS on|off", "the axis stops following its command",
          [](R& r, A a) {
+             r.NeedSimulator();
              r.Simulator(
                  KetrixFreezeAxis(a.As<std::int16_t>(0), a.As<std::int16_t>(1), a.On(2) ? 1 : 0));
          }},
         {"sim ferror-offset", "CONTROLLER AXIS VALUE", "adds VALUE to the axis's following error",
          [](R& r, A a) {
+             r.NeedSimulator();
              r.Simulator(KetrixSetFollowingErrorOffset(a.As<std::int16_t>(0), a.As<std::int16_t>(1),
                                                        a.RealAt(2)));
          }},
         {"sim read-delay", "CONTROLLER MS",
          "every read of the controller takes MS more milliseconds of the script's clock",
          [](R& r, A a) {
+             r.NeedSimulator();
              r.Simulator(KetrixSetExtraReadDelay(a.As<std::int16_t>(0), a.As<std::uint32_t>(1)));
          }},
         {"sim slow-read", "CONTROLLER N MS",
          "the N-th read of the controller from now (1: the next) takes MS more milliseconds",
          [](R& r, A a) {
+             r.NeedSimulator();
              r.Simulator(KetrixDelayRead(a.As<std::int16_t>(0), a.As<std::uint32_t>(1),
                                          a.As<std::uint32_t>(2)));
          }},
         {"sim unresponsive", "CONTROLLER on|off", "the controller stops answering",
          [](R& r, A a) {
+             r.NeedSimulator();
              r.Simulator(KetrixSetUnresponsive(a.As<std::int16_t>(0), a.On(1) ? 1 : 0));
          }},
-        {"sim clear", "", "undoes every injected fault", [](R&, A) { KetrixClearFaults(); }},
+        {"sim clear", "", "undoes every injected fault",
+         [](R& r, A) {
+             r.NeedSimulator();
+             KetrixClearFaults();
+         }},
         {"program-folder", "\"/path\"", "the folder of the program file (default /opt/doz)",
          [](R& r, A a) {
              r.folder_ = a.Text(0);
@@ -986,7 +1021,11 @@ const std::vector<Command>& Runner::Table() {
         {"advance", "MS",
          "moves the clock on, delivering timers as they fall due; one that fell due during a jump "
          "(clock, a sleep) is delivered once",
-         [](R&, A a) { headless::Advance(a.As<DWORD>(0)); }},
+         [](R& r, A a) {
+             const DWORD ms = a.As<DWORD>(0);
+             r.Advancing(ms);
+             headless::Advance(ms);
+         }},
         {"move", "X Y",
          "the stick moves; a capture sees it at its next poll (every capture period, as the clock "
          "advances) and posts a move if the position changed",
@@ -1106,9 +1145,9 @@ std::vector<std::string> CommandNames() {
     return names;
 }
 
-RunResult Run(const Script& script, const std::filesystem::path& scratch,
-              std::size_t maxTraceLines) {
-    Runner runner(script, scratch, maxTraceLines);
+RunResult Run(const Script& script, const std::filesystem::path& scratch, std::size_t maxTraceLines,
+              std::uint64_t maxAdvancedMs) {
+    Runner runner(script, scratch, maxTraceLines, maxAdvancedMs);
     return runner.Go();
 }
 
