@@ -22,7 +22,7 @@
 
 namespace {
 
-// Writing back is quadratic in the file's size; the first few controllers show any disagreement.
+// The first few controllers written back show any disagreement; a large file has thousands.
 constexpr std::size_t kRewritten = 6;
 
 void Check(bool holds, const char* what) {
@@ -45,22 +45,28 @@ void Put(std::string& text, const std::string& section, const char* key, const s
     text = std::move(*written);
 }
 
+// Each section is written on its own (the INI writer reads the whole text at every key, so one
+// text for the file would cost the square of its size) and the sections are joined.
 std::string Rewrite(const std::vector<ketrix::ControllerSetup>& controllers) {
     std::string text;
     for (std::size_t i = 0; i < controllers.size() && i < kRewritten; ++i) {
         const ketrix::ControllerSetup& c = controllers[i];
-        const std::string section = "controller " + std::to_string(c.number);
-        Put(text, section, "model", c.model);
-        Put(text, section, "axes", std::to_string(c.axes.size()));
-        Put(text, section, "read_delay_ms", std::to_string(c.readDelayMs));
-        Put(text, section, "open_error", std::to_string(c.openError));
+        const std::string name = "controller " + std::to_string(c.number);
+        std::string section;
+        Put(section, name, "model", c.model);
+        Put(section, name, "axes", std::to_string(c.axes.size()));
+        Put(section, name, "read_delay_ms", std::to_string(c.readDelayMs));
+        Put(section, name, "open_error", std::to_string(c.openError));
+        text += section;
         for (std::size_t a = 0; a < c.axes.size(); ++a) {
             const std::string axis =
                 initext::ControllerSectionName(c.number, static_cast<long>(a + 1));
             KtxAxisParameters p = c.axes[a];
+            section.clear();
             for (int k = 0; k < KTX_AXIS_PARAMETER_COUNT; ++k)
-                Put(text, axis, KetrixAxisParameterName(k),
+                Put(section, axis, KetrixAxisParameterName(k),
                     Shortest(*KetrixAxisParameterField(&p, k)));
+            text += section;
         }
     }
     return text;

@@ -733,6 +733,7 @@ class Runner final : public headless::Driver {
     }
 
     void DumpAxis(const Args& a) {
+        NeedSimulator();
         KtxAxisSnapshot s{};
         const std::int16_t r = KetrixAxisSnapshot(a.As<std::int16_t>(0), a.As<std::int16_t>(1), &s);
         if (r < 0) throw ScriptError("no such simulated axis (code " + std::to_string(r) + ")");
