@@ -340,6 +340,26 @@ void UnresponsiveWhileQuestionOpen(HWND window, QuestionWatch& questions, bool& 
         << "no question opened";
 }
 
+// Both axes switched on and jogging, the stick held off centre.
+void JogBothAxes(HWND window, VirtualJoystick& stick) {
+    Click(window, IDC_X_ON);
+    Click(window, IDC_Y_ON);
+    ASSERT_TRUE(QTest::qWaitFor(BothOn));
+    stick.SetAxis(0, 3000);
+    stick.SetAxis(1, -3000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000));
+}
+
+// Velocity 0 commanded to both axes since `since`, and both stopped, each within a second: well
+// before either axis could reach its soft limit and stop there.
+void ExpectBothAtRestSoonAfter(DWORD since) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return LastCommanded(1, since) == 0.0 && LastCommanded(2, since) == 0.0; }, 1000))
+        << "no rest commanded: X " << LastCommanded(1, since) << ", Y " << LastCommanded(2, since);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 1000))
+        << "still moving: X " << Inside(1).commandVelocity << ", Y " << Inside(2).commandVelocity;
+}
+
 TEST_F(EdgeFaultsTest, UnresponsiveControllerMidJogIsReportedOnceAndTheWindowStaysUsable) {
     VirtualJoystick stick;
     ASSERT_TRUE(stick.Attached());
@@ -347,12 +367,7 @@ TEST_F(EdgeFaultsTest, UnresponsiveControllerMidJogIsReportedOnceAndTheWindowSta
     ASSERT_TRUE(RunProgram([&](HWND window) {
         const ExitWhenDone exit{window};
         ASSERT_GT(gState.hController, 0);
-        Click(window, IDC_X_ON);
-        Click(window, IDC_Y_ON);
-        ASSERT_TRUE(QTest::qWaitFor(BothOn));
-        stick.SetAxis(0, 3000);
-        stick.SetAxis(1, -3000);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(JogBothAxes(window, stick));
 
         QuestionWatch questions;
         UnresponsiveWhileQuestionOpen(window, questions, checked);
@@ -361,22 +376,11 @@ TEST_F(EdgeFaultsTest, UnresponsiveControllerMidJogIsReportedOnceAndTheWindowSta
         // is back, and the stick let go to its rest brings both axes to a stop.
         const DWORD centred = GetTickCount();
         CentreOnZero(stick);
-        // Within a second, well before either axis could reach its soft limit and stop there.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return LastCommanded(1, centred) == 0.0 && LastCommanded(2, centred) == 0.0; },
-            1000))
-            << "the stick's rest was not sent: X " << LastCommanded(1, centred) << ", Y "
-            << LastCommanded(2, centred);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 1000))
-            << "still moving: X " << Inside(1).commandVelocity << ", Y "
-            << Inside(2).commandVelocity;
+        ExpectBothAtRestSoonAfter(centred);
         EXPECT_EQ(questions.Count(), 1);
     })) << "the main window never showed";
 }
 
-// Playback runs between two taught points when the controller stops answering: one question,
-// the window usable; answered No once the controller is back, playback goes on to its end and
-// both axes come to rest.
 // The stick is let go to its rest while the controller does not answer, so the centring move's
 // commands cannot reach it. Once it answers again and the question is answered No, both axes
 // come to rest all the same: the stick no longer commands them.
@@ -387,12 +391,7 @@ TEST_F(EdgeFaultsTest, StickCentredWhileTheControllerIsSilentLeavesNoAxisMovingO
     ASSERT_TRUE(RunProgram([&](HWND window) {
         const ExitWhenDone exit{window};
         ASSERT_GT(gState.hController, 0);
-        Click(window, IDC_X_ON);
-        Click(window, IDC_Y_ON);
-        ASSERT_TRUE(QTest::qWaitFor(BothOn));
-        stick.SetAxis(0, 3000);
-        stick.SetAxis(1, -3000);
-        ASSERT_TRUE(QTest::qWaitFor([] { return Moving(1) && Moving(2); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(JogBothAxes(window, stick));
 
         QuestionWatch questions;  // the questions the centring's failed calls ask are answered No
         DWORD back = 0;           // when the controller answers again
@@ -408,17 +407,13 @@ TEST_F(EdgeFaultsTest, StickCentredWhileTheControllerIsSilentLeavesNoAxisMovingO
         KetrixSetUnresponsive(0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 20 * kCapturePeriod));
         ASSERT_TRUE(checked);
-        // Within a second, well before either axis could reach its soft limit and stop there.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return LastCommanded(1, back) == 0.0 && LastCommanded(2, back) == 0.0; }, 1000))
-            << "no rest commanded once the controller answered: X " << LastCommanded(1, back)
-            << ", Y " << LastCommanded(2, back);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 1000))
-            << "still jogging with the stick at rest: X " << Inside(1).commandVelocity << ", Y "
-            << Inside(2).commandVelocity;
+        ExpectBothAtRestSoonAfter(back);
     })) << "the main window never showed";
 }
 
+// Playback runs between two taught points when the controller stops answering: one question,
+// the window usable; answered No once the controller is back, playback goes on to its end and
+// both axes come to rest.
 TEST_F(EdgeFaultsTest, UnresponsiveControllerMidPlaybackIsReportedOnceAndPlaybackEndsAtRest) {
     VirtualJoystick stick;
     ASSERT_TRUE(stick.Attached());
