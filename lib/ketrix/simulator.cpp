@@ -650,6 +650,10 @@ const KtxApi* KetrixSimulator(const KtxHost* host) {
     return &kTable;
 }
 
+void KetrixEndSimulator(void) {
+    g_sim.reset();
+}
+
 // --- Parameters as data and the controllers file ---------------------------------------------
 
 int32_t KetrixValidAxisParameters(const KtxAxisParameters* parameters) {

@@ -14,6 +14,10 @@ extern "C" {
  * must outlive every later call; its clock drives all motion. */
 const KtxApi* KetrixSimulator(const KtxHost* host);
 
+/* Ends the simulator and frees all it holds. Its table must not be called again until the next
+ * KetrixSimulator call; the test hooks answer as if no simulator had been made. */
+void KetrixEndSimulator(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -177,6 +177,20 @@ TEST_F(ErrorTest, InjectedFailuresHitTheNextCallsOnlyAndLookReal) {
     EXPECT_EQ(KetrixFailNextCalls(KTX_OP_GO, 1, 0), KTX_ERR_BAD_ARGUMENT);
 }
 
+TEST_F(ErrorTest, AnEndedSimulatorLeavesTheTestHooksNothingToReach) {
+    OpenReady(0, KTX_MODE_JOG);
+    KetrixEndSimulator();
+    EXPECT_EQ(KetrixFailNextCalls(KTX_OP_GO, 1, KTX_ERR_NO_RESPONSE), KTX_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(KetrixFreezeAxis(0, 1, 1), KTX_ERR_NO_CONTROLLER);
+    EXPECT_EQ(KetrixSetUnresponsive(0, 1), KTX_ERR_NO_CONTROLLER);
+    KtxAxisSnapshot snapshot{};
+    EXPECT_EQ(KetrixAxisSnapshot(0, 1, &snapshot), KTX_ERR_NO_CONTROLLER);
+    KetrixClearFaults();
+
+    Restart();
+    EXPECT_GT(api->Open(1, KTX_OPEN_DEFAULT, ""), 0) << "a new simulator starts afresh";
+}
+
 TEST_F(ErrorTest, AControllerThatStopsAnsweringFailsEveryCallButCanBeReleased) {
     const std::int16_t h = OpenReady(0, KTX_MODE_JOG);
     clock.posted.clear();

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lib/ketrix/simulator_faults.h"
+#include "platform/headless/headless.h"
 #include "tools/scenario/isolate.h"
 #include "tools/scenario/runner.h"
 #include "tools/scenario/script.h"
@@ -341,6 +343,17 @@ TEST(Bounded, AdvancingPastTheLimitIsStopped) {
     ASSERT_EQ(result.errors.size(), 1u) << ::testing::PrintToString(result.errors);
     EXPECT_EQ(result.errors[0],
               "t.scn:5: the clock advanced more than 60000 ms in all: the run is stopped");
+}
+
+// A run that ends with the program still up leaves nothing for the next run (or a leak check
+// between runs) to find: no window, no timer, no simulator.
+TEST(Bounded, ARunLeavesNoWindowTimerOrSimulatorBehind) {
+    const Outcome out = RunText("library simulator\nstart\nadvance 200\n# CHECK: KtxOpen\n");
+    ASSERT_TRUE(out.parseError.empty()) << out.parseError;
+    EXPECT_TRUE(out.failures.empty()) << ::testing::PrintToString(out.failures);
+    EXPECT_TRUE(headless::LiveWindows().empty());
+    EXPECT_TRUE(headless::Timers().empty());
+    EXPECT_EQ(KetrixFreezeAxis(0, 1, 1), KTX_ERR_NO_CONTROLLER);
 }
 
 // ---- A run in a child: whatever happens to it, nothing is left behind.

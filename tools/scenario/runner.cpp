@@ -412,6 +412,12 @@ class Runner final : public headless::Driver {
         headless::SetTrace(nullptr);
         KetrixSetConfigurationPath(nullptr);
         PlonduSetAxisStorePath(nullptr);
+        // Nothing of the run outlives it, so a leak check after a run sees only what leaked.
+        ResetProgramState();
+        headless::Reset();
+        UseFake();
+        KetrixEndSimulator();
+        KtxRecordingFake::Instance().Reset();
         return std::move(result_);
     }
 
