@@ -5,7 +5,8 @@
 // - a script that reads runs to an end within the trace limit given to the runner (a runaway
 //   loop is stopped there, with an error saying so);
 // - the same script run again gives the same trace and errors: nothing of one run leaks into
-//   the next;
+//   the next. One input in kRerunOneIn is run again, chosen by a hash of its text so a replayed
+//   input is checked the same way; the second run would otherwise double the cost of every input;
 // - a rejected script says where: "s.scn:LINE: what".
 // Every run is bounded: by a trace limit, and by a limit on how far its `advance` commands move the
 // clock in all (a still stick's capture polls without a trace line; without the limit one
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,6 +32,7 @@ namespace {
 constexpr std::size_t kMaxTraceLines = 20000;
 // A minute of the script's clock: 30 times the longest advance of a checked-in scenario.
 constexpr std::uint64_t kMaxAdvancedMs = 60000;
+constexpr std::size_t kRerunOneIn = 4;
 
 void Check(bool holds, const char* what) {
     if (!holds) {
@@ -88,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scenario::Run(*script, scratch.Fresh(), kMaxTraceLines, kMaxAdvancedMs);
     Check(first.trace.size() <= kMaxTraceLines, "the trace passed its limit");
     scenario::VerifyChecks(*script, first.trace);
+    if (std::hash<std::string>{}(text) % kRerunOneIn != 0) return 0;
 
     const scenario::RunResult second =
         scenario::Run(*script, scratch.Fresh(), kMaxTraceLines, kMaxAdvancedMs);
