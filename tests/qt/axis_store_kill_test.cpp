@@ -13,7 +13,6 @@
 
 #include "tests/qt/axis_store_write_sequence.h"
 #include "tests/qt/kill_trials.h"
-#include "tests/support/test_folders.h"
 
 namespace {
 
@@ -46,33 +45,22 @@ class ExpectedStores {
     std::uint64_t done_ = 0;
 };
 
-Sequence StoreSequence(ExpectedStores& expected) {
-    return {[](const std::string& text) { return axis_store_sequence::WrittenCount(text); },
-            [&expected](std::uint64_t n) { return expected.After(n); }};
-}
-
-class AxisStoreKillTest : public ::testing::Test {
+class AxisStoreKillTest : public TrialFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = ProcessFolders().Root() / ("store-kill-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-        file_ = folder_ / "axes.ini";
-        WriteWhole(file_, axis_store_sequence::kStartText);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    AxisStoreKillTest()
+        : TrialFolderTest("store-kill-", "axes.ini", axis_store_sequence::kStartText) {}
 
-    fs::path folder_;
-    fs::path file_;
     ExpectedStores expected_{ProcessFolders().Root() / "expected-axes.ini"};
 };
 
 TEST_F(AxisStoreKillTest, WriterMakesTheSequenceTheTestExpects) {
-    ExpectWriterFollowsTheSequence(DOZ_AXIS_STORE_WRITER, file_, StoreSequence(expected_));
+    ExpectWriterFollowsTheSequence(DOZ_AXIS_STORE_WRITER, file_,
+                                   SequenceOf(axis_store_sequence::WrittenCount, expected_));
 }
 
 TEST_F(AxisStoreKillTest, KilledWriterLeavesTheOldOrTheNewWholeStore) {
     ExpectKillsLeaveWholeTexts("axis store", DOZ_AXIS_STORE_WRITER, folder_, file_,
-                               StoreSequence(expected_));
+                               SequenceOf(axis_store_sequence::WrittenCount, expected_));
 }
 
 // A store on a small tmpfs, saved once; `spoil` then makes the next save fail with `reason`,
@@ -123,10 +111,3 @@ TEST(AxisStoreFailedSaveTest, FullDiskKeepsTheOldStore) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ProcessFolders();
-    ::testing::InitGoogleTest(&argc, argv);
-    kill_trials::ParseTrialOptions(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -104,8 +104,8 @@ std::int16_t OpenWithXOn(const AxisSettings& x) {
 }
 
 TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
-    if (!dozqt::JoystickServiceWorks()) GTEST_SKIP() << "SDL's joystick subsystem did not start";
-    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    if (const std::string why = qttest::VirtualJoystickUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     const std::int16_t h = OpenWithXOn(DefaultAxis(1, 0));
     ASSERT_GT(h, 0);
 
@@ -143,8 +143,8 @@ TEST(JogTest, StickOffCentreMovesTheEnabledAxisAndCentreBringsItToRest) {
 // when no reading of a centred stick would: zero 33000 with no dead band. Plugged back in, the
 // axis stays at rest until the stick moves.
 TEST(JogTest, LosingTheJoystickBringsTheJoggingAxisToRestWhateverItsCalibration) {
-    if (!dozqt::JoystickServiceWorks()) GTEST_SKIP() << "SDL's joystick subsystem did not start";
-    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    if (const std::string why = qttest::VirtualJoystickUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     AxisSettings x = DefaultAxis(1, 0);
     x.zero = 33000;
     x.deadBand = 0;

@@ -28,9 +28,8 @@ class JoystickTest : public ::testing::Test {
     void SetUp() override {
         Rec() = Recorder{};
         PlonduLibrary()->Init();  // the readout and lamp classes of the main window's template
-        if (!dozqt::JoystickServiceWorks())
-            GTEST_SKIP() << "SDL's joystick subsystem did not start";
-        if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+        if (const std::string why = qttest::VirtualJoystickUnavailable(); !why.empty())
+            GTEST_SKIP() << why;
     }
 
     // Waits until `periods` more capture periods have passed.

@@ -27,7 +27,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "tests/support/test_folders.h"
 
 extern char** environ;
 
@@ -126,6 +129,35 @@ struct Sequence {
     std::function<std::optional<std::uint64_t>(const std::string&)> writtenCount;
     // The whole text after write n, asked for with n never falling.
     std::function<std::string(std::uint64_t)> textAfter;
+};
+
+// The sequence whose texts `writtenCount` places and whose text after write n is
+// `expected.After(n)`.
+template <class Expected>
+Sequence SequenceOf(std::optional<std::uint64_t> (*writtenCount)(std::string_view),
+                    Expected& expected) {
+    return {[writtenCount](const std::string& text) { return writtenCount(text); },
+            [&expected](std::uint64_t n) { return std::string(expected.After(n)); }};
+}
+
+// Each test's own folder, holding the file the writer rewrites with the sequence's start text;
+// removed when the test ends.
+class TrialFolderTest : public ::testing::Test {
+  protected:
+    TrialFolderTest(std::string prefix, std::string fileName, std::string_view startText)
+        : folder_(ProcessFolders().Root() / (prefix + std::to_string(::getpid()))),
+          file_(folder_ / fileName),
+          startText_(startText) {}
+
+    void SetUp() override {
+        fs::create_directories(folder_);
+        WriteWhole(file_, startText_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+    fs::path file_;
+    std::string_view startText_;
 };
 
 // The writer on its own, asked for `count` writes twice, leaves the texts the sequence says:

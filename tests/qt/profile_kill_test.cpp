@@ -12,7 +12,6 @@
 #include "platform/profile.h"
 #include "tests/qt/kill_trials.h"
 #include "tests/qt/profile_write_sequence.h"
-#include "tests/support/test_folders.h"
 
 namespace {
 
@@ -35,34 +34,21 @@ class ExpectedTexts {
     std::string text_{profile_sequence::kStartText};
 };
 
-Sequence SettingsSequence(ExpectedTexts& expected) {
-    return {[](const std::string& text) { return profile_sequence::WrittenCount(text); },
-            [&expected](std::uint64_t n) { return expected.After(n); }};
-}
-
-class ProfileKillTest : public ::testing::Test {
+class ProfileKillTest : public TrialFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = ProcessFolders().Root() / ("kill-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-        file_ = folder_ / "brisko.ini";
-        WriteWhole(file_, profile_sequence::kStartText);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    ProfileKillTest() : TrialFolderTest("kill-", "brisko.ini", profile_sequence::kStartText) {}
 
-    fs::path folder_;
-    fs::path file_;
+    ExpectedTexts expected_;
 };
 
 TEST_F(ProfileKillTest, WriterMakesTheSequenceTheTestExpects) {
-    ExpectedTexts expected;
-    ExpectWriterFollowsTheSequence(DOZ_PROFILE_WRITER, file_, SettingsSequence(expected));
+    ExpectWriterFollowsTheSequence(DOZ_PROFILE_WRITER, file_,
+                                   SequenceOf(profile_sequence::WrittenCount, expected_));
 }
 
 TEST_F(ProfileKillTest, KilledWriterLeavesTheOldOrTheNewWholeText) {
-    ExpectedTexts expected;
     ExpectKillsLeaveWholeTexts("settings file", DOZ_PROFILE_WRITER, folder_, file_,
-                               SettingsSequence(expected));
+                               SequenceOf(profile_sequence::WrittenCount, expected_));
 }
 
 TEST(ProfileFullDiskTest, FullDiskKeepsTheOldFileAndWritingGoesOnLater) {
@@ -93,10 +79,3 @@ TEST(ProfileFullDiskTest, FullDiskKeepsTheOldFileAndWritingGoesOnLater) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ProcessFolders();
-    ::testing::InitGoogleTest(&argc, argv);
-    kill_trials::ParseTrialOptions(argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,6 +2,7 @@
 // dialog with a script inside its loop, and a way to answer a message box before it opens.
 #pragma once
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "lib/plondu/plondu.h"
@@ -20,6 +22,14 @@
 #include "tests/support/test_folders.h"
 
 namespace qttest {
+
+// Why a test of a virtual joystick cannot run here, or nothing when it can: it needs SDL's
+// joystick service, and no stick of the machine's own, which would be joystick 1 instead.
+inline std::string VirtualJoystickUnavailable() {
+    if (!dozqt::JoystickServiceWorks()) return "SDL's joystick subsystem did not start";
+    if (SDL_NumJoysticks() > 0) return "a joystick is attached to this machine";
+    return {};
+}
 
 // A fresh backend as the test program's entry sets it up: the program file in the test's own
 // folder, and the dialog library's control classes registered as the program's start does.

@@ -104,9 +104,8 @@ class ConfigureWhenOpen {
 class WholeProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!dozqt::JoystickServiceWorks())
-            GTEST_SKIP() << "SDL's joystick subsystem did not start";
-        if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+        if (const std::string why = qttest::VirtualJoystickUnavailable(); !why.empty())
+            GTEST_SKIP() << why;
         ASSERT_TRUE(FreshBackend());
         std::filesystem::remove(SettingsFile());
         ResetProgramState();
