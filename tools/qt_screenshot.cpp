@@ -13,10 +13,12 @@
 //   the settings file's defaults;
 // - "Running" is the whole program in use: started in a folder of its own, both axes on and
 //   jogged by a virtual joystick, a point taught;
-// - "CalibratePrompt" is the first of the calibration's four prompts over the main window.
+// - "CalibratePrompt" is the first of the calibration's four prompts over the main window;
+// - "PldSaveFailed" is the dialog library's report of a Save All Axes that could not write.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 
 #include "app/main_dialog.h"
 #include "app/program_state.h"
+#include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/plondu.h"
 #include "motion/dialog_library.h"
@@ -247,6 +250,35 @@ int ShootCalibratePrompt() {
     return gStatus;
 }
 
+// Save All Axes Settings on the embedded simulated controller into a store whose folder is a
+// file, so the save fails and the dialog library reports it.
+int ShootSaveFailed() {
+    BindEmbeddedLibraries();
+    QTemporaryDir scratch;
+    const QString notAFolder = scratch.filePath("axes");
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    PlonduSetAxisStorePath((notAFolder + "/axes.ini").toLocal8Bit().constData());
+    const std::int16_t h = KtxOpen(0, 2, "");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The report has no owner, so it is not application-modal: look for it among the windows.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible()) continue;
+            poll.stop();
+            gStatus = box->grab().save(gOutput) ? 0 : 1;
+            box->accept();
+            return;
+        }
+    });
+    poll.start(10);
+    gStatus = 1;  // stays so when no report shows
+    PldSaveAllAxes(h, 0, 0, 0);
+    KtxClose(h);
+    PlonduSetAxisStorePath(nullptr);
+    return gStatus;
+}
+
 int ShootPad() {
     dozqt::JoystickServiceWorks();  // the pad's device needs SDL's joystick subsystem
     VirtualJoystickPad pad;
@@ -271,6 +303,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "HelpViewer") == 0) return ShootHelpViewer();
     if (std::strcmp(argv[1], "Running") == 0) return ShootRunning();
     if (std::strcmp(argv[1], "CalibratePrompt") == 0) return ShootCalibratePrompt();
+    if (std::strcmp(argv[1], "PldSaveFailed") == 0) return ShootSaveFailed();
     QByteArray name(argv[1]);
     for (const char* library : {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE,
                                 PLD_CONTROLLER_INFO_TEMPLATE, PLD_SELECT_TEMPLATE}) {
