@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/program_state.h"
+#include "lib/ketrix/recording_fake.h"
 #include "lib/ketrix/simulator_faults.h"
 #include "platform/headless/headless.h"
 #include "tools/scenario/isolate.h"
@@ -354,6 +356,18 @@ TEST(Bounded, ARunLeavesNoWindowTimerOrSimulatorBehind) {
     EXPECT_TRUE(headless::LiveWindows().empty());
     EXPECT_TRUE(headless::Timers().empty());
     EXPECT_EQ(KetrixFreezeAxis(0, 1, 1), KTX_ERR_NO_CONTROLLER);
+}
+
+TEST(Bounded, ARunLeavesTheFakeAndTheProgramStateAsNew) {
+    const Outcome out = RunText(
+        "fake result KtxGetVelocity -3\nstart\nadvance 200\n"
+        "# CHECK: KtxOpen\n");
+    ASSERT_TRUE(out.parseError.empty()) << out.parseError;
+    EXPECT_TRUE(out.failures.empty()) << ::testing::PrintToString(out.failures);
+    const KtxRecordingFake& fake = KtxRecordingFake::Instance();
+    EXPECT_TRUE(fake.Calls().empty()) << fake.Calls().size() << " calls kept";
+    EXPECT_EQ(fake.ResultOf("KtxGetVelocity", 0), 0);
+    EXPECT_STREQ(gState.iniPath, "");
 }
 
 // ---- A run in a child: whatever happens to it, nothing is left behind.
