@@ -287,6 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "t.scn:1: no simulated controllers in use: 'library simulator' comes first"},
         LineCase{"DumpBeforeTheSimulator", "dump axis 0 1\nlibrary simulator",
                  "t.scn:1: no simulated controllers in use: 'library simulator' comes first"},
+        LineCase{"RawTextAddress", "start\nraw KTX_ERROR_MESSAGE -5 5",
+                 "t.scn:2: raw cannot send KTX_ERROR_MESSAGE: its LPARAM is a text's address"},
         LineCase{"SimulatorRefuses", "library simulator\nsim slow-read 0 0 5",
                  "t.scn:2: the simulator refused: code -9"}),
     [](const auto& param) { return std::string(param.param.name); });

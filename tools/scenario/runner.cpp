@@ -29,6 +29,7 @@
 #include "platform/headless/headless.h"
 #include "platform/joystick.h"
 #include "platform/message_box.h"
+#include "platform/message_names.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "platform/trace_text.h"
@@ -1053,9 +1054,18 @@ const std::vector<Command>& Runner::Table() {
          [](R& r, A) { headless::SetIconic(r.Main(), true); }},
         {"restore", "", "the main window is restored from its icon",
          [](R& r, A) { headless::SetIconic(r.Main(), false); }},
-        {"raw", "MESSAGE WPARAM LPARAM", "any message to the main window",
+        {"raw", "MESSAGE WPARAM LPARAM",
+         "any message to the main window but one whose LPARAM is a text's address",
          [](R& r, A a) {
-             headless::Deliver(r.Main(), a.As<UINT>(0), a.As<WPARAM>(1), a.As<LPARAM>(2));
+             const auto message = a.As<UINT>(0);
+             // A number standing for an address would be read as one: the program trusts the
+             // sender of such a message to pass a real text.
+             const MessageName* named = FindMessageName(message);
+             if (named != nullptr && named->parameters == MessageParameters::CodeAndText) {
+                 throw ScriptError(std::string("raw cannot send ") + named->name +
+                                   ": its LPARAM is a text's address");
+             }
+             headless::Deliver(r.Main(), message, a.As<WPARAM>(1), a.As<LPARAM>(2));
          }},
         {"notify", "CODE \"Operation\"", "the motion library's error notification",
          [](R& r, A a) {
