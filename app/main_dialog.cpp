@@ -3,16 +3,19 @@
 #include <array>
 
 #include "app/menu_commands.h"
-#include "app/program_state.h"
 #include "app/startup.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/connection.h"
+#include "motion/dialog_library.h"
 #include "motion/jogging.h"
 #include "motion/motion_library.h"
 #include "motion/points.h"
 #include "motion/status_tick.h"
 #include "platform/joystick.h"
 #include "platform/messages.h"
-#include "res/resource_ids.h"
+#include "platform/window.h"
+#include "res/resources.h"
 
 namespace {
 
@@ -128,4 +131,10 @@ INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return FALSE;
     }
+}
+
+void RunMainWindow(HINSTANCE instance) {
+    RegisterProgramTemplates();
+    PldInit();
+    DialogBoxParamA(instance, "MainDialog", nullptr, MainDlgProc, 0);
 }

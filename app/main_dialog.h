@@ -5,3 +5,7 @@
 
 // TRUE for a message it handled, FALSE otherwise (the error notification is answered FALSE).
 INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Registers the program's templates, initialises the dialog library and runs the main window as
+// a modal dialog, with the libraries bound now. Returns when the main window has ended.
+void RunMainWindow(HINSTANCE instance);

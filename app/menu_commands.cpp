@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
 #include "motion/motion_library.h"
@@ -16,7 +17,6 @@
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "settings/calibration.h"
 #include "settings/config_dialog.h"
 #include "settings/settings_file.h"

@@ -1,7 +1,7 @@
 // Handlers of the main window's menu commands.
 #pragma once
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "platform/types.h"
 
 void SetupAxis(HWND window, const AxisSettings& record);

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
-#include "app/program_state.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/connection.h"
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
@@ -13,7 +14,6 @@
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "settings/calibration.h"
 #include "settings/settings_file.h"
 #include "ui/plot_window.h"

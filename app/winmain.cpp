@@ -1,13 +1,11 @@
 #include "app/winmain.h"
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "motion/dialog_library.h"
-#include "platform/window.h"
-#include "res/resources.h"
+#include "motion/motion_library.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
-    RegisterProgramTemplates();
-    PldInit();
-    DialogBoxParamA(instance, "MainDialog", nullptr, MainDlgProc, 0);
+    if (BoundMotionLibrary() == nullptr) BindEmbeddedLibraries();
+    RunMainWindow(instance);
     return 0;
 }

@@ -5,12 +5,13 @@
 // runs). The capture period is 55 ms; target: under 2 us.
 #include <benchmark/benchmark.h>
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "app/program_state.h"
-#include "lib/ketrix/recording_fake.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "core/program_state.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
+#include "lib/ketrix/testing/recording_fake.h"
 #include "motion/jogging.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "platform/messages.h"

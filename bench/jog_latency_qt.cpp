@@ -25,15 +25,15 @@
 #include <random>
 #include <vector>
 
-#include "app/program_state.h"
+#include "app/library_binding.h"
 #include "app/winmain.h"
-#include "motion/library_binding.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/motion_library.h"
 #include "platform/messages.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "tests/support/test_folders.h"
 
 namespace {

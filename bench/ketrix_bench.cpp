@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "lib/ketrix/simulator.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
 
 namespace {
 

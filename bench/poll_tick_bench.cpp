@@ -11,17 +11,18 @@
 
 #include <functional>
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "app/program_state.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "motion/dialog_library.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "res/resources.h"
 #include "ui/plot_window.h"
 

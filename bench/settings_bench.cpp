@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "lib/plondu/plondu.h"
 #include "motion/dialog_library.h"
 #include "platform/messages.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/ketrix/simulator.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/plondu.h"
 

@@ -17,8 +17,8 @@
 
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
-#include "lib/ketrix/controller_config.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/controller_config.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "lib/initext/ini_text.h"
 #include "platform/headless/headless.h"
 #include "platform/profile.h"

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
 #include "motion/motion_library.h"
@@ -14,7 +15,6 @@
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 
 namespace {
 
@@ -64,10 +64,9 @@ bool AutoInitTicked(HWND window) {
 // report has ended the window, or the window is gone, the reports still open do nothing more
 // with it: no second end, no timer, no timer prompt. Events still queued for the ended window
 // are not acted on either (see EndedByErrorReport). Kept until the next main window starts.
-bool gWindowEndedByReport = false;
 
 bool WindowGone(HWND window) {
-    return gWindowEndedByReport || IsWindow(window) == FALSE;
+    return gState.windowEndedByReport || IsWindow(window) == FALSE;
 }
 
 // The window ends without the close sequence, as the operator asked; but an axis jogging at this
@@ -76,17 +75,17 @@ void EndWindow(HWND window) {
     RestJoggingAxes();
     EndPlayback();
     EndDialog(window, 0);
-    gWindowEndedByReport = true;
+    gState.windowEndedByReport = true;
 }
 
 }  // namespace
 
 bool EndedByErrorReport() {
-    return gWindowEndedByReport;
+    return gState.windowEndedByReport;
 }
 
 void ForgetEndedWindow() {
-    gWindowEndedByReport = false;
+    gState.windowEndedByReport = false;
 }
 
 std::int16_t OpenController(HWND window, std::int16_t controllerNumber) {

@@ -5,6 +5,7 @@
 #include "lib/plondu/plondu.h"
 
 void BindDialogLibrary(const PldApi* api);
+// The bound table, or nullptr before the first binding.
 const PldApi* BoundDialogLibrary();
 
 namespace motion_detail {

@@ -50,25 +50,15 @@ bool Jogs(std::uint32_t status) {
     return gState.running == 0;
 }
 
-// The top speed of each jogged axis, as last read, with the handle, controller and axis it was
-// read for: an entry for another controller or axis is no limit.
-struct TopSpeedEntry {
-    std::int16_t handle = 0;
-    std::int16_t controller = 0;
-    std::int16_t axis = 0;
-    double maxVelocity = 0.0;  // not known unless greater than 0
-};
-std::array<TopSpeedEntry, 2> gTopSpeeds{};
-
-TopSpeedEntry ReadTopSpeed(std::int16_t axis) {
+TopSpeed ReadTopSpeed(std::int16_t axis) {
     KtxAxisParameters parameters{};
     const bool known = KtxGetAxisParameters(gState.hController, axis, &parameters) == 0 &&
                        std::isfinite(parameters.maxVelocity) && parameters.maxVelocity > 0.0;
     return {gState.hController, gState.controllerId, axis, known ? parameters.maxVelocity : 0.0};
 }
 
-double TopSpeed(std::int16_t axis) {
-    for (const TopSpeedEntry& entry : gTopSpeeds) {
+double KnownTopSpeed(std::int16_t axis) {
+    for (const TopSpeed& entry : gState.topSpeeds) {
         if (entry.handle == gState.hController && entry.controller == gState.controllerId &&
             entry.axis == axis)
             return entry.maxVelocity;
@@ -79,7 +69,7 @@ double TopSpeed(std::int16_t axis) {
 // A stick beyond its calibrated range, or speeds set above what the controller allows, must
 // not command more than the controller's top speed.
 double WithinTopSpeed(std::int16_t axis, double v) {
-    const double top = TopSpeed(axis);
+    const double top = KnownTopSpeed(axis);
     if (top > 0.0 && std::fabs(v) > top) return std::copysign(top, v);
     return v;
 }
@@ -99,29 +89,23 @@ void Jog(const AxisSettings& record, double scale, std::uint32_t status, std::ui
     SendJog(record, WithinTopSpeed(record.axis, v));
 }
 
-// Commands sent while the controller did not answer are lost: after such a spell an axis whose
-// stick has come back to its centre is brought to rest once more. Never a start: an axis does
-// not set off by itself once the operator has answered an error.
-bool gStickMovedSinceCatchUp = false;
-bool gControllerWasSilent = false;
-
 }  // namespace
 
 void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
              std::uint16_t reading) {
-    gStickMovedSinceCatchUp = true;
+    gState.stickMovedSinceCatchUp = true;
     Jog(record, scale, status, reading);
 }
 
 void ReadTopSpeeds() {
-    const std::array<TopSpeedEntry, 2> kept = gTopSpeeds;
-    gTopSpeeds = {};
+    const std::array<TopSpeed, 2> kept = gState.topSpeeds;
+    gState.topSpeeds = {};
     if (gState.hController <= 0) return;
-    gTopSpeeds = {ReadTopSpeed(gState.xAxis.axis), ReadTopSpeed(gState.yAxis.axis)};
+    gState.topSpeeds = {ReadTopSpeed(gState.xAxis.axis), ReadTopSpeed(gState.yAxis.axis)};
     // A read that failed (a controller not answering for a moment) keeps the speed last read for
     // the same controller and axis: forgetting it would let the next jog go out unlimited.
-    for (TopSpeedEntry& entry : gTopSpeeds) {
-        for (const TopSpeedEntry& old : kept) {
+    for (TopSpeed& entry : gState.topSpeeds) {
+        for (const TopSpeed& old : kept) {
             if (entry.maxVelocity <= 0.0 && old.handle == entry.handle &&
                 old.controller == entry.controller && old.axis == entry.axis)
                 entry.maxVelocity = old.maxVelocity;
@@ -136,15 +120,18 @@ void JogFromStick() {
     Jog(gState.yAxis, gState.yScale, gState.yStatus, static_cast<std::uint16_t>(info.wYpos));
 }
 
+// Commands sent while the controller did not answer are lost: after such a spell an axis whose
+// stick has come back to its centre is brought to rest once more. Never a start: an axis does
+// not set off by itself once the operator has answered an error.
 void NoteControllerSilent() {
-    gControllerWasSilent = true;
+    gState.controllerWasSilent = true;
 }
 
 void NoteControllerAnswers() {
-    if (!gControllerWasSilent) return;
-    gControllerWasSilent = false;
-    if (!gStickMovedSinceCatchUp) return;
-    gStickMovedSinceCatchUp = false;
+    if (!gState.controllerWasSilent) return;
+    gState.controllerWasSilent = false;
+    if (!gState.stickMovedSinceCatchUp) return;
+    gState.stickMovedSinceCatchUp = false;
     JOYINFO info{};
     if (dozGetPos(JOYSTICKID1, &info) != JOYERR_NOERROR) return;
     const auto restIfCentred = [](const AxisSettings& record, std::uint32_t status, UINT reading) {
@@ -153,12 +140,6 @@ void NoteControllerAnswers() {
     };
     restIfCentred(gState.xAxis, gState.xStatus, info.wXpos);
     restIfCentred(gState.yAxis, gState.yStatus, info.wYpos);
-}
-
-void ResetJogging() {
-    gTopSpeeds = {};
-    gStickMovedSinceCatchUp = false;
-    gControllerWasSilent = false;
 }
 
 void RestJoggingAxes() {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 
 enum class SpeedChoice { Fast, Slow };
 
@@ -37,9 +37,6 @@ void ReadTopSpeeds();
 // it again and again. Nothing else is sent: no axis starts by itself after a fault.
 void NoteControllerSilent();
 void NoteControllerAnswers();
-
-// Forgets the top speeds and the catch-up's marks, as at program start.
-void ResetJogging();
 
 // Jogs both axes for where the stick stands now, as a move there would. For after a change of
 // how readings map to speeds (calibration, the joystick set-up): a stick held still sends no

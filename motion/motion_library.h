@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lib/ketrix/ketrix.h"
+#include "lib/ketrix/api/ketrix.h"
 
 inline constexpr std::int16_t MODE_POINT = KTX_MODE_POINT;
 inline constexpr std::int16_t MODE_JOG = KTX_MODE_JOG;
@@ -28,7 +28,11 @@ inline std::int16_t AxisCount(const CONFIG_RECORD& record) {
 // Binds the table every operation below goes through, and the dialog library's motion library
 // with it. The table must outlive the binding.
 void BindMotionLibrary(const KtxApi* api);
+// The bound table, or nullptr before the first binding.
 const KtxApi* BoundMotionLibrary();
+
+// What a motion library gets from the platform: its clock, posts and waits.
+const KtxHost* PlatformMotionHost();
 
 namespace motion_detail {
 extern const KtxApi* gKtx;
@@ -41,7 +45,7 @@ extern const KtxApi* gKtx;
         return motion_detail::gKtx->Name arguments;                       \
     }
 #define KTX_LIBRARY_OPERATION(Name, ENUM, ordinal, result, parameters, arguments)
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 
 // Beyond its own operations the program reads one thing the dialog library's operations give:
 // an axis's top speed, which no jog may exceed.

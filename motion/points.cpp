@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/motion_library.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 
 namespace {
 

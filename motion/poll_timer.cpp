@@ -1,9 +1,9 @@
 #include "motion/poll_timer.h"
 
+#include "core/resource_ids.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
-#include "res/resource_ids.h"
 
 bool StartPollTimer(HWND window, bool (*keepTrying)(HWND window)) {
     while (SetTimer(window, POLL_TIMER_ID, kPollPeriod, nullptr) == 0) {

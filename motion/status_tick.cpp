@@ -3,14 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "core/resource_ids.h"
+#include "core/whole_number_text.h"
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
 #include "motion/motion_library.h"
 #include "motion/points.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
-#include "ui/whole_number_text.h"
 
 namespace {
 

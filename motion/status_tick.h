@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "platform/types.h"
 
 // WM_TIMER, whatever the timer: nothing while `busy` is set. Otherwise reads the X status word

@@ -1,10 +1,10 @@
 // The joystick configuration dialog's template "ConfigDialog": the X and Y records side by side.
 #include <array>
 
+#include "core/resource_ids.h"
 #include "platform/messages.h"
 #include "platform/templates.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "res/resources.h"
 
 namespace {

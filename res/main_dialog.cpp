@@ -1,9 +1,9 @@
 // The main window template "MainDialog" and its menu "DozMenu".
 #include <array>
 
+#include "core/resource_ids.h"
 #include "lib/plondu/plondu.h"
 #include "platform/templates.h"
-#include "res/resource_ids.h"
 #include "res/resources.h"
 
 namespace {

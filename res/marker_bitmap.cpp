@@ -1,7 +1,7 @@
 // The position plot's marker: a white cross, two pixels thick, on a black square, with grey ends
 // and grey pixels beside the bars where they meet the black centre. 16 × 16 pixels, 4 bits per
 // pixel in the standard palette.
-#include "res/resource_ids.h"
+#include "core/resource_ids.h"
 #include "res/resources.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 
 // The four prompt texts, in the order the operator answers them; a reading of joystick 1 is
 // taken after each.

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/motion_library.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "settings/settings_file.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "core/whole_number_text.h"
 #include "platform/types.h"
-#include "ui/whole_number_text.h"
 
 // The dialog procedure of the template "ConfigDialog", run modally by the configuration command.
 // The creation value of WM_INITDIALOG is the controller handle in its low 16 bits: the axis

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "platform/menu.h"
 #include "platform/profile.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 
 namespace {
 

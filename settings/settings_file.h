@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "platform/types.h"
 
 // The settings file's path: the program file's folder with the file name "brisko.ini". Both '/'

@@ -26,13 +26,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "app/program_state.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/plondu.h"
 #include "motion/dialog_library.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/help.h"
 #include "platform/messages.h"
@@ -41,7 +42,6 @@
 #include "platform/qt/virtual_pad.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "res/resources.h"
 #include "settings/calibration.h"
 #include "settings/config_dialog.h"

@@ -2,17 +2,14 @@
 
 #include <initializer_list>
 
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "platform/messages.h"
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 
 namespace {
-
-bool gPlotClassToRegister = true;
-// Loaded when a plot is made and kept until the program ends.
-HBITMAP gMarkerBitmap = nullptr;
 
 // 0.001 as a multiplier, not a division by 1000: results are those of the double product.
 constexpr double kPerMille = 0.001;
@@ -54,9 +51,9 @@ void Paint(HWND window) {
     const LONG x = GetWindowLongA(window, kPendingXOffset);
     const LONG y = GetWindowLongA(window, kPendingYOffset);
     if (HDC memory = CreateCompatibleDC(dc)) {
-        HGDIOBJ previous = SelectObject(memory, gMarkerBitmap);
+        HGDIOBJ previous = SelectObject(memory, gState.markerBitmap);
         BITMAP marker{};
-        GetObjectA(gMarkerBitmap, sizeof marker, &marker);
+        GetObjectA(gState.markerBitmap, sizeof marker, &marker);
         // Pending positions lie in 0..client size (or the start's 500), so no overflow here.
         BitBlt(dc, x - marker.bmWidth / 2, y - marker.bmHeight / 2, marker.bmWidth, marker.bmHeight,
                memory, 0, 0, SRCCOPY);
@@ -86,8 +83,8 @@ PlotPixel PerMilleToPixel(int width, int height, std::int32_t px, std::int32_t p
 }
 
 int RegisterPlotClass(HWND /*mainWindow*/) {
-    if (!gPlotClassToRegister) return 1;
-    gPlotClassToRegister = false;  // once per run, even when it fails
+    if (gState.plotClassRegistered) return 1;
+    gState.plotClassRegistered = true;  // once per run, even when it fails
     WNDCLASSA plotClass{};
     plotClass.style = 0;
     plotClass.lpfnWndProc = PlotWndProc;
@@ -118,7 +115,8 @@ LRESULT PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             for (int offset : {kDrawnXOffset, kDrawnYOffset, kPendingXOffset, kPendingYOffset}) {
                 SetWindowLongA(window, offset, kPlotStartPixel);
             }
-            gMarkerBitmap = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_MARKER));
+            gState.markerBitmap =
+                LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_MARKER));
             return 0;
         case WM_PAINT:
             Paint(window);
@@ -131,9 +129,4 @@ LRESULT PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return DefWindowProcA(window, message, wParam, lParam);
     }
-}
-
-void ResetPlotWindowGlobals() {
-    gPlotClassToRegister = true;
-    gMarkerBitmap = nullptr;
 }

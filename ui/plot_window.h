@@ -53,7 +53,3 @@ HWND CreatePlotWindow(HWND mainWindow);
 // per-mille value and lParam the Y one, each read as signed 32-bit; sent, not posted); everything
 // else goes to the default procedure.
 LRESULT PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Back to the state at program start: the class still to be registered, no marker picture held
-// (tests and the scenario runner start over).
-void ResetPlotWindowGlobals();

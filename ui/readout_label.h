@@ -1,7 +1,7 @@
 // The label in front of an axis's readout.
 #pragma once
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "platform/types.h"
 
 // Sets the label's text from the record's `display`: 0 "Pos", 1 "Vel", 2 "Err". Any other value

@@ -21,7 +21,7 @@
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
 #include "lib/initext/user_config.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
 #include "lib/plondu/plondu.h"
 
 namespace {

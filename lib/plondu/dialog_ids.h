@@ -2,7 +2,7 @@
 // for its dialog procedures, for tests that answer the dialogs, and for scenario scripts.
 #pragma once
 
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
 
 inline constexpr const char* PLD_ABOUT_TEMPLATE = "PldAboutBox";
 inline constexpr const char* PLD_AXIS_SETUP_TEMPLATE = "PldAxisSetup";

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lib/ketrix/ketrix.h"
+#include "lib/ketrix/api/ketrix.h"
 #include "platform/types.h"
 
 inline constexpr const char* PLONDU_READOUT_CLASS = "PLONDU_ReadoutWindowClass";

@@ -1,11 +1,11 @@
 #include "app/main_dialog.h"
 #include "app/winmain.h"
 
-#include "lib/ketrix/ketrix.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/api/ketrix.h"
 #include "platform/joystick.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "lib/ketrix/recording_fake.h"
-#include "lib/ketrix/simulator_faults.h"
-#include "lib/ketrix/traced_api.h"
+#include "lib/ketrix/simulator/simulator_faults.h"
+#include "lib/ketrix/testing/recording_fake.h"
+#include "lib/ketrix/testing/traced_api.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(OperationsTest, EachTableEntryIsTheOperationOfItsName) {
         }                                                                         \
     }                                                                             \
     ++checked;
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
     EXPECT_EQ(checked, KTX_OP_COUNT);
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/ketrix/simulator.h"
-#include "lib/ketrix/simulator_faults.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
+#include "lib/ketrix/simulator/simulator_faults.h"
 
 struct PostedMessage {
     void* window;

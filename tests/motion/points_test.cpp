@@ -1,8 +1,8 @@
 #include "motion/points.h"
 
+#include "core/resource_ids.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "tests/ui/main_window_body.h"
 
 namespace {

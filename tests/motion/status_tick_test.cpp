@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "core/resource_ids.h"
 #include "motion/points.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "tests/ui/main_window_body.h"
 #include "ui/plot_window.h"
 

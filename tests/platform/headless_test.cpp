@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "lib/ketrix/simulator.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "app/library_binding.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "lib/plondu/plondu.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "platform/joystick.h"
@@ -16,7 +17,6 @@
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 
 namespace {
 

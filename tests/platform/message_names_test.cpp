@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/ketrix/recording_fake.h"
+#include "lib/ketrix/testing/recording_fake.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "platform/message_names.h"

@@ -16,8 +16,8 @@
 
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
-#include "lib/ketrix/simulator.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/plondu.h"
 

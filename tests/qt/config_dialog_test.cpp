@@ -14,14 +14,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "app/program_state.h"
-#include "lib/ketrix/simulator.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "motion/dialog_library.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/menu.h"
-#include "res/resource_ids.h"
 #include "settings/settings_file.h"
 #include "tests/qt/qt_test_support.h"
 

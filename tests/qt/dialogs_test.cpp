@@ -6,11 +6,11 @@
 #include <QAction>
 #include <QPushButton>
 
+#include "core/resource_ids.h"
 #include "lib/plondu/plondu.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/timer.h"
-#include "res/resource_ids.h"
 #include "tests/qt/qt_test_support.h"
 
 using namespace qttest;

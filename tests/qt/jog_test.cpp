@@ -7,12 +7,12 @@
 
 #include <memory>
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "app/program_state.h"
-#include "lib/ketrix/simulator.h"
+#include "core/program_state.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "lib/plondu/plondu.h"
 #include "motion/jogging.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/joystick.h"
 #include "platform/qt/virtual_pad.h"

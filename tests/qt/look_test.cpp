@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/resource_ids.h"
 #include "platform/font.h"
 #include "platform/paint.h"
 #include "res/doz.xpm"
-#include "res/resource_ids.h"
 #include "tests/qt/qt_test_support.h"
 
 using namespace qttest;

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "app/library_binding.h"
 #include "app/main_dialog.h"
-#include "app/program_state.h"
-#include "lib/ketrix/simulator.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "motion/jogging.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "motion/points.h"
 #include "motion/status_tick.h"
 #include "platform/joystick.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/timer.h"
-#include "res/resource_ids.h"
 #include "tests/qt/qt_test_support.h"
 #include "ui/plot_window.h"
 

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/program_state.h"
-#include "lib/ketrix/simulator.h"
+#include "app/library_binding.h"
+#include "core/program_state.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "lib/plondu/dialog_ids.h"
 #include "motion/dialog_library.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/timer.h"
 #include "tests/qt/qt_test_support.h"

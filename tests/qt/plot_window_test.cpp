@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTest>
 
-#include "res/resource_ids.h"
+#include "core/resource_ids.h"
 #include "tests/qt/qt_test_support.h"
 
 using namespace qttest;

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
-#include "lib/ketrix/simulator.h"
+#include "app/library_binding.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/simulator/simulator.h"
 #include "motion/dialog_library.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/timer.h"
-#include "res/resource_ids.h"
 #include "tests/qt/program_run.h"
 #include "tests/qt/qt_test_support.h"
 

@@ -12,9 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/program_state.h"
-#include "lib/ketrix/recording_fake.h"
-#include "lib/ketrix/simulator_faults.h"
+#include "core/program_state.h"
+#include "lib/ketrix/simulator/simulator_faults.h"
+#include "lib/ketrix/testing/recording_fake.h"
 #include "platform/headless/headless.h"
 #include "tools/scenario/isolate.h"
 #include "tools/scenario/runner.h"

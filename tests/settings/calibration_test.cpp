@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
+#include "core/program_state.h"
 #include "platform/headless/headless.h"
 #include "platform/joystick.h"
 #include "platform/message_box.h"

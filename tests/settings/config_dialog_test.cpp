@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "app/program_state.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "res/resources.h"
 #include "settings/settings_file.h"
 #include "tests/support/comma_locale.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/resource_ids.h"
 #include "platform/menu.h"
 #include "platform/window.h"
-#include "res/resource_ids.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
+#include "app/library_binding.h"
 #include "app/winmain.h"
-#include "lib/ketrix/controller_config.h"
-#include "lib/ketrix/simulator_faults.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/simulator/simulator_faults.h"
 #include "lib/plondu/axis_store.h"
-#include "motion/library_binding.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"
 #include "platform/joystick.h"
@@ -28,7 +29,6 @@
 #include "platform/trace_text.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "settings/calibration.h"
 #include "tests/soak/shrink.h"
 

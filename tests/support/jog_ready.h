@@ -2,8 +2,8 @@
 // and both axes on at the last tick as far as the recording fake tells.
 #pragma once
 
-#include "app/program_state.h"
-#include "lib/ketrix/recording_fake.h"
+#include "core/program_state.h"
+#include "lib/ketrix/testing/recording_fake.h"
 #include "motion/motion_library.h"
 
 inline void MakeJogReady(KtxRecordingFake& fake) {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program_state.h"
-#include "lib/ketrix/recording_fake.h"
+#include "core/program_state.h"
+#include "lib/ketrix/testing/recording_fake.h"
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
 #include "platform/headless/headless.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/resource_ids.h"
 #include "platform/bitmaps.h"
 #include "platform/messages.h"
 #include "platform/paint.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 #include "tests/ui/main_window_body.h"
 
 namespace {

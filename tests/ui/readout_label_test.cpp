@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/resource_ids.h"
 #include "platform/messages.h"
-#include "res/resource_ids.h"
 #include "tests/ui/main_window_body.h"
 
 namespace {

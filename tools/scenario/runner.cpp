@@ -14,13 +14,14 @@
 #include <utility>
 
 #include "app/main_dialog.h"
-#include "app/program_state.h"
 #include "app/winmain.h"
-#include "lib/ketrix/recording_fake.h"
-#include "lib/ketrix/simulator.h"
-#include "lib/ketrix/simulator_faults.h"
-#include "lib/ketrix/simulator_parameters.h"
-#include "lib/ketrix/traced_api.h"
+#include "core/program_state.h"
+#include "core/resource_ids.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/simulator.h"
+#include "lib/ketrix/simulator/simulator_faults.h"
+#include "lib/ketrix/testing/recording_fake.h"
+#include "lib/ketrix/testing/traced_api.h"
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
 #include "motion/connection.h"
@@ -35,7 +36,6 @@
 #include "platform/trace_text.h"
 #include "platform/window.h"
 #include "platform/window_class.h"
-#include "res/resource_ids.h"
 
 namespace scenario {
 

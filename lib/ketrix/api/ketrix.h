@@ -4,7 +4,7 @@
  * out a KtxApi table. Handles are 16-bit and greater than 0 when open; axis numbers are 16-bit,
  * 1 for the first axis (0 means every axis where an operation allows it); error codes are
  * negative 16-bit values. The operations, their ordinals and signatures are listed once, in
- * lib/ketrix/ketrix_operations.def. */
+ * lib/ketrix/api/ketrix_operations.def. */
 #ifndef KETRIX_KETRIX_H
 #define KETRIX_KETRIX_H
 
@@ -95,7 +95,8 @@ typedef struct KtxControllerInfo {
     char model[KTX_MODEL_NAME_SIZE]; /* terminated */
 } KtxControllerInfo;
 
-/* The table of entry points, one per operation of lib/ketrix/ketrix_operations.def, in its order.
+/* The table of entry points, one per operation of lib/ketrix/api/ketrix_operations.def, in its
+ * order.
  *
  * Beside the program's operations the table carries what the dialog library needs:
  * - ControllerCount: the number of installed controllers (0 to 32767);
@@ -107,7 +108,7 @@ typedef struct KtxControllerInfo {
  *   the new limits. Failures are remembered and notified like those of every operation. */
 typedef struct KtxApi {
 #define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) result(*Name) parameters;
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 } KtxApi;
 
 /* What a library needs from its host: the one clock, a way to post the error notification to a

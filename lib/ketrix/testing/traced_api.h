@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "lib/ketrix/ketrix.h"
+#include "lib/ketrix/api/ketrix.h"
 
 struct KtxTraceSink {
     void* context;

@@ -1,10 +1,10 @@
-#include "lib/ketrix/recording_fake.h"
+#include "lib/ketrix/testing/recording_fake.h"
 
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 
-#include "lib/ketrix/simulator_faults.h"
+#include "lib/ketrix/api/operations.h"
 
 namespace {
 
@@ -119,11 +119,11 @@ Result Call(Args... args) {
     result Name parameters {                                              \
         return Call<result, KTX_OP_##ENUM> arguments;                     \
     }
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 
 constexpr KtxApi kTable{
 #define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) .Name = Name,
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 };
 
 }  // namespace

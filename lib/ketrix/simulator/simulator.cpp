@@ -4,7 +4,7 @@
 // clock: every call first brings its controller up to the clock (Axis::Advance), so motion does
 // not depend on how often the program calls. A controller's axes and its point memory are made
 // when first used, so a long controllers file costs little until its controllers are opened.
-#include "lib/ketrix/simulator.h"
+#include "lib/ketrix/simulator/simulator.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "lib/initext/user_config.h"
-#include "lib/ketrix/axis_model.h"
-#include "lib/ketrix/controller_config.h"
-#include "lib/ketrix/simulator_faults.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/simulator/axis_model.h"
+#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/simulator/simulator_faults.h"
 
 namespace {
 
@@ -618,7 +618,7 @@ std::int16_t SetAxisParameters(std::int16_t handle, std::int16_t axis,
 // Each member bound to the function of its name above.
 constexpr KtxApi kTable = {
 #define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) .Name = Name,
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 };
 
 Controller* ControllerNumbered(std::int16_t number) {
@@ -654,11 +654,7 @@ void KetrixEndSimulator(void) {
     g_sim.reset();
 }
 
-// --- Parameters as data and the controllers file ---------------------------------------------
-
-int32_t KetrixValidAxisParameters(const KtxAxisParameters* parameters) {
-    return parameters && ketrix::ValidParameters(*parameters) ? 1 : 0;
-}
+// --- The controllers file ---------------------------------------------
 
 void KetrixSetConfigurationPath(const char* path) {
     g_configOverride = path ? path : "";

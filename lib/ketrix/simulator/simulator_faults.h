@@ -11,18 +11,12 @@
 
 #include <stdint.h>
 
-#include "lib/ketrix/ketrix.h"
+#include "lib/ketrix/api/ketrix.h"
+#include "lib/ketrix/api/operations.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* One per operation of the table (KTX_OP_OPEN, KTX_OP_GET_POSITION, ...), in its order. */
-typedef enum KtxOperation {
-#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) KTX_OP_##ENUM,
-#include "lib/ketrix/ketrix_operations.def"
-    KTX_OP_COUNT
-} KtxOperation;
 
 /* The next `count` calls of `operation` fail with `code` (a negative error code) and do nothing
  * else: the failure is remembered for KtxCheckError and notified as a real one would be. A count
@@ -48,9 +42,6 @@ int16_t KetrixDelayRead(int16_t controller, uint32_t readNumber, uint32_t millis
 /* A controller that does not answer fails every call, KtxOpen included, with
  * KTX_ERR_NO_RESPONSE; KtxClose still releases the handle. `unresponsive` 0 restores it. */
 int16_t KetrixSetUnresponsive(int16_t controller, int32_t unresponsive);
-
-/* The operation's name as notifications and scripts give it ("KtxGo"); NULL for an unknown one. */
-const char* KetrixOperationName(KtxOperation operation);
 
 /* Undoes every fault above, on every controller. */
 void KetrixClearFaults(void);

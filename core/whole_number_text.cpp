@@ -1,4 +1,4 @@
-#include "ui/whole_number_text.h"
+#include "core/whole_number_text.h"
 
 #include <array>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/ketrix/ketrix.h"
+#include "lib/ketrix/api/ketrix.h"
 
 class KtxRecordingFake {
   public:

@@ -1,9 +1,9 @@
-#include "lib/ketrix/axis_model.h"
+#include "lib/ketrix/simulator/axis_model.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
 
 namespace ketrix {
 
@@ -18,11 +18,7 @@ double LagFactor(double lagMs) {
 }  // namespace
 
 bool ValidParameters(const KtxAxisParameters& p) {
-    KtxAxisParameters copy = p;
-    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
-        if (!KetrixAxisParameterInRange(i, *KetrixAxisParameterField(&copy, i))) return false;
-    }
-    return p.softLimitLow < p.softLimitHigh;
+    return KetrixValidAxisParameters(&p) != 0;
 }
 
 Axis::Axis(const KtxAxisParameters& parameters) {

@@ -1,6 +1,7 @@
 // The program-wide state: everything the run keeps, in one place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -23,6 +24,15 @@ struct AxisSettings {
 
 inline constexpr int kIniPathSize = 260;
 
+// An axis's top speed as last read, with the handle, controller and axis it was read for: an
+// entry for another controller or axis is no limit.
+struct TopSpeed {
+    std::int16_t handle;
+    std::int16_t controller;
+    std::int16_t axis;
+    double maxVelocity;  // not known unless greater than 0
+};
+
 struct ProgramState {
     std::int16_t hController;   // open controller when greater than 0
     std::int16_t controllerId;  // number of the controller to open
@@ -37,12 +47,23 @@ struct ProgramState {
     std::uint32_t pointTotal;
     char iniPath[kIniPathSize];
     HWND hPlotWnd;
+
+    // What the procedures keep for the whole run beyond the fields above.
+    std::array<TopSpeed, 2> topSpeeds;  // jogging: the two jogged axes' top speeds
+    // Jogging after a spell without answers: a stick moved since the last catch-up, and the
+    // status tick found the controller silent.
+    bool stickMovedSinceCatchUp;
+    bool controllerWasSilent;
+    // An error report ended the main window: the reports still open do nothing more with it.
+    bool windowEndedByReport;
+    // The plot's window class is registered once per run (even when that fails); its marker is
+    // loaded with the first plot and kept until the program ends.
+    bool plotClassRegistered;
+    HBITMAP markerBitmap;
 };
 
 // The one instance; zero at program start.
 extern ProgramState gState;
 
-// Puts every field back to zero, forgets an error report's end of the last main window, and puts
-// back the position plot's program-wide values (its class still to be registered, no marker
-// loaded), as at program start (tests and the scenario runner start over).
+// Puts every field back to zero, as at program start (tests and the scenario runner start over).
 void ResetProgramState();

@@ -1,13 +1,13 @@
-/* Axis parameters as plain data (their check, names and fields, shared by the controllers file
- * and the dialog library's axis store), and where the simulator finds its controllers file.
+/* Axis parameters as plain data: their check, names, fields and ranges, shared by every
+ * implementation of the library, the controllers file and the dialog library's axis store.
  * Reading and setting an axis's parameters and listing the controllers go through the KtxApi
  * table. */
-#ifndef KETRIX_SIMULATOR_PARAMETERS_H
-#define KETRIX_SIMULATOR_PARAMETERS_H
+#ifndef KETRIX_AXIS_PARAMETERS_H
+#define KETRIX_AXIS_PARAMETERS_H
 
 #include <stdint.h>
 
-#include "lib/ketrix/ketrix.h"
+#include "lib/ketrix/api/ketrix.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -34,18 +34,6 @@ typedef struct KtxParameterRange {
 } KtxParameterRange;
 int32_t KetrixAxisParameterRange(int index, KtxParameterRange* range);
 int32_t KetrixAxisParameterInRange(int index, double value);
-
-/* The controllers file read by the next KetrixSimulator() call. NULL (or "") goes back to the
- * default: $XDG_CONFIG_HOME/doz/controllers.ini, or ~/.config/doz/controllers.ini. */
-void KetrixSetConfigurationPath(const char* path);
-
-/* The path the last KetrixSimulator() call read (or would have read), terminated. */
-const char* KetrixConfigurationPath(void);
-
-/* What the last KetrixSimulator() call found wrong in the controllers file, one problem a line
- * ("path:line: what"), or "" when it was clean or absent. Valid until the next
- * KetrixSimulator() call. */
-const char* KetrixConfigurationDiagnostics(void);
 
 #ifdef __cplusplus
 }

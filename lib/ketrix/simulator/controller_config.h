@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
 
 namespace ketrix {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "lib/ketrix/ketrix.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/api/ketrix.h"
 
 namespace ketrix {
 

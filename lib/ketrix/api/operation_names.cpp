@@ -1,11 +1,11 @@
 // The operations' names, for notifications, recordings, traces and scripts.
-#include "lib/ketrix/simulator_faults.h"
+#include "lib/ketrix/api/operations.h"
 
 namespace {
 
 constexpr const char* kOperationNames[KTX_OP_COUNT] = {
 #define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) "Ktx" #Name,
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 };
 
 }  // namespace

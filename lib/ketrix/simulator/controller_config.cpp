@@ -1,5 +1,4 @@
-#include "lib/ketrix/controller_config.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/simulator/controller_config.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +10,7 @@
 
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
-#include "lib/ketrix/axis_model.h"
+#include "lib/ketrix/simulator/axis_model.h"
 
 namespace ketrix {
 
@@ -21,35 +20,12 @@ namespace {
 constexpr int kMaxDiagnostics = 20;
 constexpr std::uint32_t kMaxReadDelayMs = 10000;
 
-// The axis parameter keys, shared by controller sections (every axis) and axis sections, with
-// the range each value must lie in.
-struct ParameterKey {
-    const char* name;
-    double KtxAxisParameters::*field;
-    KtxParameterRange range;
-};
-constexpr double kLimit = KTX_POSITION_LIMIT;
-constexpr KtxParameterRange kAbove0{0.0, 0, kLimit};
-constexpr KtxParameterRange kFrom0{0.0, 1, kLimit};
-constexpr KtxParameterRange kAny{-kLimit, 1, kLimit};
-// A lag beyond a second would make an axis that never settles on screen.
-constexpr KtxParameterRange kLag{0.0, 1, 1000.0};
-constexpr ParameterKey kParameterKeys[KTX_AXIS_PARAMETER_COUNT] = {
-    {"max_velocity", &KtxAxisParameters::maxVelocity, kAbove0},
-    {"acceleration", &KtxAxisParameters::acceleration, kAbove0},
-    {"deceleration", &KtxAxisParameters::deceleration, kAbove0},
-    {"following_error_limit", &KtxAxisParameters::followingErrorLimit, kFrom0},
-    {"soft_limit_low", &KtxAxisParameters::softLimitLow, kAny},
-    {"soft_limit_high", &KtxAxisParameters::softLimitHigh, kAny},
-    {"servo_lag_ms", &KtxAxisParameters::servoLagMs, kLag},
-    {"settle_window", &KtxAxisParameters::settleWindow, kFrom0},
-};
-
-const ParameterKey* FindParameterKey(std::string_view key) {
-    for (const auto& k : kParameterKeys) {
-        if (initext::SameName(key, k.name)) return &k;
+// The index of the axis parameter a key names, or -1.
+int FindParameterKey(std::string_view key) {
+    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
+        if (initext::SameName(key, KetrixAxisParameterName(i))) return i;
     }
-    return nullptr;
+    return -1;
 }
 
 // What the file says about one controller, before it is checked as a whole.
@@ -59,8 +35,8 @@ struct Declaration {
     std::optional<long> axes;
     std::optional<long> readDelayMs;
     std::optional<long> openError;
-    std::vector<std::pair<const ParameterKey*, double>> common;                   // in file order
-    std::map<long, std::vector<std::pair<const ParameterKey*, double>>> perAxis;  // by axis
+    std::vector<std::pair<int, double>> common;                   // in file order
+    std::map<long, std::vector<std::pair<int, double>>> perAxis;  // by axis
     std::map<long, int> axisLines;
     // Where each key was first set, by axis (0 for the controller's own keys): the first counts.
     std::map<std::pair<long, std::string>, int> keyLines;
@@ -95,7 +71,7 @@ std::optional<ControllerSetup> Build(long number, const Declaration& d, Diagnost
     setup.readDelayMs = static_cast<std::uint32_t>(d.readDelayMs.value_or(0));
     setup.openError = static_cast<std::int16_t>(d.openError.value_or(0));
     KtxAxisParameters common = ServoAxisDefaults();
-    for (const auto& [key, value] : d.common) common.*(key->field) = value;
+    for (const auto& [key, value] : d.common) *KetrixAxisParameterField(&common, key) = value;
     const long axes = d.axes.value_or(4);
     setup.axes.assign(static_cast<std::size_t>(axes), common);
     for (const auto& [axis, values] : d.perAxis) {
@@ -106,7 +82,7 @@ std::optional<ControllerSetup> Build(long number, const Declaration& d, Diagnost
             continue;
         }
         for (const auto& [key, value] : values)
-            setup.axes[static_cast<std::size_t>(axis - 1)].*(key->field) = value;
+            *KetrixAxisParameterField(&setup.axes[static_cast<std::size_t>(axis - 1)], key) = value;
     }
     for (std::size_t i = 0; i < setup.axes.size(); ++i) {
         if (!ValidParameters(setup.axes[i])) {
@@ -224,7 +200,7 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
         }
         const auto taken = [&] { current->keyLines.emplace(keyId, lineNumber); };
 
-        if (const ParameterKey* pk = FindParameterKey(key)) {
+        if (const int pk = FindParameterKey(key); pk >= 0) {
             const auto v = initext::WholeReal(value);
             if (!v) {
                 diag.Report(lineNumber,
@@ -310,26 +286,3 @@ std::vector<ControllerSetup> LoadControllers(const std::string& path, std::strin
 }
 
 }  // namespace ketrix
-
-const char* KetrixAxisParameterName(int index) {
-    return index >= 0 && index < KTX_AXIS_PARAMETER_COUNT ? ketrix::kParameterKeys[index].name
-                                                          : nullptr;
-}
-
-double* KetrixAxisParameterField(KtxAxisParameters* parameters, int index) {
-    if (parameters == nullptr || index < 0 || index >= KTX_AXIS_PARAMETER_COUNT) return nullptr;
-    return &(parameters->*ketrix::kParameterKeys[index].field);
-}
-
-int32_t KetrixAxisParameterRange(int index, KtxParameterRange* range) {
-    if (range == nullptr || index < 0 || index >= KTX_AXIS_PARAMETER_COUNT) return 0;
-    *range = ketrix::kParameterKeys[index].range;
-    return 1;
-}
-
-int32_t KetrixAxisParameterInRange(int index, double value) {
-    KtxParameterRange r{};
-    if (!KetrixAxisParameterRange(index, &r)) return 0;
-    // NaN fails every comparison, so it is never in range.
-    return (r.lowIncluded ? value >= r.low : value > r.low) && value <= r.high ? 1 : 0;
-}

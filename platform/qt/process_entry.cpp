@@ -1,5 +1,5 @@
-// The real program's entry: Qt and the joystick service start, the on-screen joystick stands in
-// when no physical one is attached, the libraries are bound, then the program runs.
+// The process entry of the Qt backend: Qt and the joystick service start, the on-screen joystick
+// stands in when no physical one is attached, then the program's entry runs.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -9,8 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/winmain.h"
-#include "motion/library_binding.h"
+#include "platform/entry.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/window.h"
@@ -62,7 +61,6 @@ int main(int argc, char** argv) {
         if (!pad->GivenWay()) pad->show();
     }
 
-    BindEmbeddedLibraries();
     WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
 
     pad.reset();

@@ -1,12 +1,12 @@
-#include "lib/ketrix/traced_api.h"
+#include "lib/ketrix/testing/traced_api.h"
 
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
-#include "lib/ketrix/simulator_faults.h"
-#include "lib/ketrix/simulator_parameters.h"
+#include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/api/operations.h"
 
 namespace {
 
@@ -129,12 +129,12 @@ auto Call(Member KtxApi::*member, Args... args) {
         return Call<KTX_OP_##ENUM>(&KtxApi::Name KTX_TRACE_ARGUMENTS arguments); \
     }
 #define KTX_TRACE_ARGUMENTS(...) __VA_OPT__(, ) __VA_ARGS__
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 #undef KTX_TRACE_ARGUMENTS
 
 constexpr KtxApi kTable{
 #define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) .Name = Name,
-#include "lib/ketrix/ketrix_operations.def"
+#include "lib/ketrix/api/ketrix_operations.def"
 };
 
 }  // namespace

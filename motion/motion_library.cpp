@@ -1,15 +1,12 @@
-#include "motion/library_binding.h"
-
-#include "lib/ketrix/simulator.h"
-#include "motion/dialog_library.h"
 #include "motion/motion_library.h"
+
+#include "lib/plondu/plondu.h"
 #include "platform/message_names.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
 namespace motion_detail {
 const KtxApi* gKtx = nullptr;
-const PldApi* gPld = nullptr;
 }  // namespace motion_detail
 
 void BindMotionLibrary(const KtxApi* api) {
@@ -20,14 +17,9 @@ void BindMotionLibrary(const KtxApi* api) {
     motion_detail::gKtx = api;
     PlonduBindMotionLibrary(api);  // the dialog library works on the same controllers
 }
+
 const KtxApi* BoundMotionLibrary() {
     return motion_detail::gKtx;
-}
-void BindDialogLibrary(const PldApi* api) {
-    motion_detail::gPld = api;
-}
-const PldApi* BoundDialogLibrary() {
-    return motion_detail::gPld;
 }
 
 namespace {
@@ -51,9 +43,4 @@ const KtxHost kPlatformHost{nullptr, HostMilliseconds, HostPost, HostDelay};
 
 const KtxHost* PlatformMotionHost() {
     return &kPlatformHost;
-}
-
-void BindEmbeddedLibraries() {
-    BindMotionLibrary(KetrixSimulator(&kPlatformHost));
-    BindDialogLibrary(PlonduLibrary());
 }

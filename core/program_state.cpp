@@ -1,0 +1,7 @@
+#include "core/program_state.h"
+
+ProgramState gState{};
+
+void ResetProgramState() {
+    gState = ProgramState{};
+}
