@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/auto_init_mark.h"
+#include "core/program_file.h"
 #include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
@@ -64,13 +66,12 @@ void RecalibrateJoystick(HWND window) {
 }
 
 void ToggleAutoInit(HWND window) {
-    const HMENU menu = GetMenu(window);
-    if (GetMenuState(menu, IDM_AUTO_INIT, MF_BYCOMMAND) & MF_CHECKED) {
-        CheckMenuItem(menu, IDM_AUTO_INIT, MF_BYCOMMAND | MF_UNCHECKED);
+    if (AutoInitTicked(window)) {
+        SetAutoInitTick(window, false);
         return;
     }
     WhileBusy([&] {
-        CheckMenuItem(menu, IDM_AUTO_INIT, MF_BYCOMMAND | MF_CHECKED);
+        SetAutoInitTick(window, true);
         PldInitAllAxes(gState.hController, 0, 0, 0);
     });
 }
@@ -108,10 +109,7 @@ constexpr const char* kWebPage = "ketrix.html";
 // root, so the page opens without a network. With no program path the page is looked for in
 // the working folder, and the shell's failure tells the operator.
 std::string WebPageAddress() {
-    char program[kIniPathSize] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, kIniPathSize);
-    const std::string file = length == 0 ? std::string() : std::string(program, length);
-    return FolderOf(file) + kHelpFolder + "/" + kWebPage;
+    return FolderOf(ProgramFilePath()) + kHelpFolder + "/" + kWebPage;
 }
 
 }  // namespace

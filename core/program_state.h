@@ -9,7 +9,7 @@
 // One jogged axis: which controller axis it drives and how the joystick maps onto it.
 struct AxisSettings {
     std::int16_t axis;      // controller axis, 1 for the first
-    std::int16_t display;   // readout shows 0 position, 1 programmed velocity, 2 following error
+    std::int16_t display;   // what the readout shows: a DisplayKind (core/display_kind.h)
     double fastSpeed;       // speed at a deflection of `range`, normal mode
     double slowSpeed;       // the same while joystick button 2 is held
     double maxTravel;       // position at the plot's far edge

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/auto_init_mark.h"
 #include "core/program_state.h"
 #include "core/resource_ids.h"
 #include "motion/dialog_library.h"
@@ -51,12 +52,6 @@ bool AnswersFastEnough(std::int16_t h) {
     }
     const DWORD t1 = GetTickCount();
     return result == 0 && static_cast<DWORD>(t1 - t0) <= kSpeedTestLimitMs;
-}
-
-// GetMenuState answers 0xFFFFFFFF for a window without that item: that counts as not ticked.
-bool AutoInitTicked(HWND window) {
-    const UINT state = GetMenuState(GetMenu(window), IDM_AUTO_INIT, MF_BYCOMMAND);
-    return state != 0xFFFFFFFFu && (state & MF_CHECKED) != 0;
 }
 
 // Error reports nest (a notification can arrive while a question is open), and the operator can
@@ -147,6 +142,9 @@ void ReselectController(HWND window) {
         // The old controller goes first; after a failed pass this is the 0 or negative result
         // that pass left, and the library's answer to it does not matter.
         KtxClose(gState.hController);
+        // Closed: while the open's boxes let events in, nothing may reach the old handle, which
+        // the library may already have given to the controller being opened.
+        gState.hController = 0;
         gState.hController = OpenController(window, gState.controllerId);
         if (gState.hController > 0) {
             gState.busy = 0;

@@ -46,7 +46,7 @@ namespace {
 
 // Whether jog commands go to the axis: it was on at the last tick and no playback runs.
 bool Jogs(std::uint32_t status) {
-    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) == 0) return false;
+    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) <= 0) return false;
     return gState.running == 0;
 }
 
@@ -160,7 +160,7 @@ void AxisZero(const AxisSettings& record) {
     const std::uint32_t status = KtxGetStatus(gState.hController, record.axis);
     KtxEnableAxis(gState.hController, record.axis, 0);
     KtxSetPosition(gState.hController, record.axis, 0.0);
-    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) != 0) {
+    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) > 0) {
         KtxEnableAxis(gState.hController, record.axis, 1);
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/display_kind.h"
 #include "core/resource_ids.h"
 #include "core/whole_number_text.h"
 #include "motion/dialog_library.h"
@@ -15,13 +16,13 @@
 namespace {
 
 WPARAM LampState(std::uint32_t status) {
-    if (KtxDecodeStatus(gState.hController, status, COND_ALERT) != 0) return LED_ALERT;
-    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) != 0) return LED_ON;
+    if (KtxDecodeStatus(gState.hController, status, COND_ALERT) > 0) return LED_ALERT;
+    if (KtxDecodeStatus(gState.hController, status, COND_ENABLED) > 0) return LED_ON;
     return LED_OFF;
 }
 
 bool AtTarget(std::uint32_t status) {
-    return KtxDecodeStatus(gState.hController, status, COND_AT_TARGET) != 0;
+    return KtxDecodeStatus(gState.hController, status, COND_AT_TARGET) > 0;
 }
 
 // A failed read's word is no status: stored, it would read as "off", and jogging would send
@@ -63,9 +64,9 @@ void UpdateReadout(HWND readout, AxisSettings& record, std::int16_t handle) {
     double value = record.position;
     KtxGetPosition(handle, record.axis, &value);
     record.position = value;
-    if (record.display == 1) {
+    if (record.display == DISPLAY_VELOCITY) {
         KtxGetVelocity(handle, record.axis, &value);
-    } else if (record.display == 2) {
+    } else if (record.display == DISPLAY_FOLLOWING_ERROR) {
         KtxGetFollowingError(handle, record.axis, &value);
     }
     const std::string text = ReadoutText(value);

@@ -17,6 +17,9 @@ inline constexpr UINT DOZ_BUTTON2 = 0x0002;
 inline constexpr UINT DOZ_BUTTON1CHG = 0x0100;
 inline constexpr UINT DOZ_BUTTON2CHG = 0x0200;
 
+// What a centred stick reads on each axis (0 to 65535), on every backend.
+inline constexpr UINT kJoystickCentre = 32767;
+
 struct JOYINFO {
     UINT wXpos;
     UINT wYpos;

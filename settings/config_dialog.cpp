@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/display_kind.h"
 #include "core/program_state.h"
 #include "core/resource_ids.h"
 #include "motion/motion_library.h"
@@ -18,7 +19,8 @@ constexpr int kTextSize = 40;  // a field counts at most its first 39 characters
 constexpr const char* kHelpKeyword = "joystick settings";
 
 // The readout choices in list order; entry k stands for `display` k.
-constexpr std::array<const char*, 3> kDisplayNames = {"Position", "Prog. Vel.", "Follow Err."};
+constexpr std::array<const char*, DISPLAY_KIND_COUNT> kDisplayNames = {"Position", "Prog. Vel.",
+                                                                       "Follow Err."};
 
 // One axis's controls and the record they edit.
 struct AxisPanel {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/auto_init_mark.h"
+#include "core/program_file.h"
 #include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "platform/menu.h"
@@ -66,11 +68,6 @@ std::string FormatInt(long value) {
 
 }  // namespace
 
-std::string FolderOf(const std::string& programFile) {
-    const auto slash = programFile.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : programFile.substr(0, slash + 1);
-}
-
 std::string SettingsPathFor(const std::string& programFile) {
     std::string path = FolderOf(programFile) + kFileName;
     if (path.size() + 1 > static_cast<std::size_t>(kIniPathSize)) return std::string();
@@ -78,10 +75,8 @@ std::string SettingsPathFor(const std::string& programFile) {
 }
 
 void ComposeIniPath() {
-    char program[kIniPathSize] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, program, kIniPathSize);
-    // A program path cut to the buffer would put the file in a wrong folder.
-    const std::string path = length == 0 ? std::string() : SettingsPathFor(program);
+    const std::string program = ProgramFilePath();
+    const std::string path = program.empty() ? std::string() : SettingsPathFor(program);
     std::snprintf(gState.iniPath, sizeof gState.iniPath, "%s", path.c_str());
 }
 
@@ -144,8 +139,7 @@ bool SaveWindowSettings(HWND window) {
         written &= Write(kSettings, "YPos", FormatInt(rect.top), path);
     }
     written &= Write(kSettings, "ControllerID", FormatInt(gState.controllerId), path);
-    const UINT state = GetMenuState(GetMenu(window), IDM_AUTO_INIT, MF_BYCOMMAND);
-    if (state != 0xFFFFFFFFu && (state & MF_CHECKED) != 0) {
+    if (AutoInitTicked(window)) {
         written &= Write(kSettings, "AutoInit", "1", path);
         PldSaveAllAxes(gState.hController, 0, 0, 0);
     } else {
@@ -162,7 +156,7 @@ void RestoreWindowPosition(HWND window) {
 
 void RestoreAutoInit(HWND window) {
     const UINT autoInit = ReadInt(kSettings, "AutoInit", 0, gState.iniPath);
-    CheckMenuItem(GetMenu(window), IDM_AUTO_INIT, autoInit != 0 ? MF_CHECKED : MF_UNCHECKED);
+    SetAutoInitTick(window, autoInit != 0);
 }
 
 void RestoreControllerId() {

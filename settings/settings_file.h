@@ -14,8 +14,6 @@
 // terminator, does not fit in kIniPathSize characters: reads then give the defaults and writes do
 // nothing.
 std::string SettingsPathFor(const std::string& programFile);
-// The folder of `programFile` with its final separator ('/' or '\'); empty when it names no folder.
-std::string FolderOf(const std::string& programFile);
 // Composes gState.iniPath from the running program file (GetModuleFileNameA).
 void ComposeIniPath();
 

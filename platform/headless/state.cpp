@@ -165,7 +165,7 @@ void Reset() {
     st.posted.clear();
     st.now = 0;
     st.joystick = JoystickSetup{};
-    st.stick = JOYINFO{32767, 32767, 0, 0};
+    st.stick = JOYINFO{kJoystickCentre, kJoystickCentre, 0, 0};
     st.stickPlugged = true;
     st.stickLostSincePoll = false;
     st.capture = nullptr;

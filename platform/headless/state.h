@@ -95,7 +95,7 @@ struct State {
     std::deque<Posted> posted;
     DWORD now = 0;
     JoystickSetup joystick;
-    JOYINFO stick{32767, 32767, 0, 0};
+    JOYINFO stick{kJoystickCentre, kJoystickCentre, 0, 0};
     bool stickPlugged = true;
     bool stickLostSincePoll = false;  // unplugged since the last poll, perhaps back already
     Window* capture = nullptr;        // its poll is a Timer with joystickPoll set

@@ -25,12 +25,11 @@ namespace {
 constexpr UINT kSupportedJoysticks = 16;  // what a driver for 16 joysticks answers
 constexpr UINT kMinimumPeriod = 10;
 constexpr UINT kMaximumPeriod = 1000;
-constexpr UINT kCentre = 32767;  // the reading a centred stick gives on the desktop
-constexpr UINT kHasZ = 0x0001;   // JOYCAPS_HASZ
+constexpr UINT kHasZ = 0x0001;  // JOYCAPS_HASZ
 
 struct Reading {
-    UINT x = kCentre;
-    UINT y = kCentre;
+    UINT x = kJoystickCentre;
+    UINT y = kJoystickCentre;
     UINT z = 0;
     UINT buttons = 0;
 };
@@ -84,7 +83,7 @@ class JoystickService {
     Reading Read() const {
         Reading r;
         r.x = AxisReading(stick_, 0);
-        r.y = SDL_JoystickNumAxes(stick_) > 1 ? AxisReading(stick_, 1) : kCentre;
+        r.y = SDL_JoystickNumAxes(stick_) > 1 ? AxisReading(stick_, 1) : kJoystickCentre;
         r.z = SDL_JoystickNumAxes(stick_) > 2 ? AxisReading(stick_, 2) : 0;
         const int buttons = std::min(SDL_JoystickNumButtons(stick_), 4);
         for (int b = 0; b < buttons; ++b) {

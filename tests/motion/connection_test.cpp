@@ -19,6 +19,7 @@ class BoxRecorder : public headless::Driver {
         std::string text;
         std::string caption;
         UINT type;
+        std::int16_t controllerHandle;  // gState.hController while the box was open
     };
     void Queue(int answer) { answers_.push_back(answer); }
     const std::vector<Box>& Shown() const { return shown_; }
@@ -27,7 +28,7 @@ class BoxRecorder : public headless::Driver {
         ADD_FAILURE() << "unexpected dialog " << templateName;
     }
     int AnswerMessageBox(HWND owner, const char* text, const char* caption, UINT type) override {
-        shown_.push_back({owner, text, caption, type});
+        shown_.push_back({owner, text, caption, type, gState.hController});
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected message box: " << text;
             return IDCANCEL;
@@ -170,6 +171,32 @@ TEST_F(ConnectionTest, AWindowWithoutTheAutoInitialiseItemDoesNotInitialise) {
     EXPECT_EQ(gInitAllAxesCalls, 0);
     EXPECT_EQ(CallNames().back(), "KtxErrorNotify");
     EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+std::int16_t gSelections[2] = {};
+int gSelectionCount = 0;
+std::int16_t ScriptedSelection(HWND, std::int16_t, std::int32_t, std::int32_t) {
+    return gSelections[gSelectionCount++ % 2];
+}
+
+// While a re-selection's open shows its boxes, events keep coming (a stick move jogs): the old,
+// closed handle must not be there for them, since the library may hand it to the new open.
+TEST_F(ConnectionTest, AFailedReselectionLeavesNoClosedHandleWhileItsBoxesAreOpen) {
+    PldApi dialogs = *PlonduLibrary();
+    dialogs.SelectController = ScriptedSelection;
+    BindDialogLibrary(&dialogs);
+    gSelections[0] = 0;   // a controller with too few axes
+    gSelections[1] = -1;  // then the operator gives up
+    gSelectionCount = 0;
+    gState.hController = 1;
+    fake().SetAxisCount(1);
+    boxes_.Queue(IDOK);
+    ReselectController(kWindow);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Error - Not Enough Axes");
+    EXPECT_EQ(boxes_.Shown()[0].controllerHandle, 0);
+    EXPECT_EQ(gState.hController, 0);
+    EXPECT_EQ(gSelectionCount, 2);
 }
 
 }  // namespace

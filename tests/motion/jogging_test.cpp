@@ -242,4 +242,19 @@ TEST_F(AxisButtonsTest, ZeroKeepsAnAxisOnWhenItWasOnAndOffWhenItWasOff) {
                                                      "KtxSetPosition", "KtxDecodeStatus"}));
 }
 
+// A decode that fails answers a negative code: the axis counts as off, as for a real controller
+// whose error must never read as "enabled".
+TEST_F(AxisButtonsTest, AFailedDecodeIsNeitherJoggedNorSwitchedBackOn) {
+    JogReady();
+    SetScales(SpeedChoice::Fast);
+    fake().SetDecodeAnswer(gState.xStatus, COND_ENABLED, KTX_ERR_BAD_HANDLE);
+    fake().ClearCalls();
+    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 65535);
+    EXPECT_EQ(CallNames(), std::vector<std::string>{"KtxDecodeStatus"});
+    fake().ClearCalls();
+    AxisZero(gState.xAxis);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"KtxGetStatus", "KtxEnableAxis",
+                                                     "KtxSetPosition", "KtxDecodeStatus"}));
+}
+
 }  // namespace

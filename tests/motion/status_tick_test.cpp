@@ -1,5 +1,6 @@
 #include "motion/status_tick.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -169,6 +170,31 @@ TEST_F(StatusTickTest, ThePlotsMarkerFollowsThePositions) {
         // The last step lies beyond both ends: the marker is pinned to the corner.
         EXPECT_EQ(GetWindowLongA(plot, kDrawnXOffset), width);
         EXPECT_EQ(GetWindowLongA(plot, kDrawnYOffset), height);
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A decode that fails answers a negative code: it must not read as "alert", "on" or "at target".
+TEST_F(StatusTickTest, AFailedDecodeHoldsNoCondition) {
+    for (std::int16_t axis : {std::int16_t{1}, std::int16_t{2}}) {
+        fake().SetCondition(axis, COND_ENABLED, true);
+        fake().SetCondition(axis, COND_AT_TARGET, true);
+        for (std::int16_t condition : {COND_ALERT, COND_ENABLED, COND_AT_TARGET})
+            fake().SetDecodeAnswer(fake().StatusWord(axis), condition, KTX_ERR_NO_RESPONSE);
+    }
+    bool ran = false;
+    InMainWindow(driver(), [&](HWND window) {
+        SendDlgItemMessageA(window, IDC_X_LED, BM_SETCHECK, LED_ON, 0);
+        gState.running = 1;
+        gState.pointTotal = 2;
+        fake().ClearCalls();
+        PollTick(window);
+        EXPECT_EQ(headless::CheckOf(GetDlgItem(window, IDC_X_LED)), LED_OFF);
+        EXPECT_EQ(headless::CheckOf(GetDlgItem(window, IDC_Y_LED)), LED_OFF);
+        const auto names = CallNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "KtxMoveToPoint"), 0)
+            << "playback stepped on an error";
         ran = true;
     });
     EXPECT_TRUE(ran);

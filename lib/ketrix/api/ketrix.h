@@ -27,7 +27,12 @@ enum {
     KTX_ERROR_TEXT_SIZE = 128
 };
 
-/* Further status conditions for KtxDecodeStatus, beside ENABLED, AT_TARGET and ALERT. */
+/* KtxDecodeStatus answers 1 when the condition holds in the status word and 0 when it does not;
+ * a call that fails (a handle not open, an unknown condition, a controller not answering) answers
+ * its negative error code, like every other operation. Callers count only an answer above 0 as
+ * "holds": an error never reads as "enabled" or "at target".
+ *
+ * Further status conditions, beside ENABLED, AT_TARGET and ALERT. */
 enum {
     KTX_COND_MOVING = 2,     /* a jog, point move or stop is under way */
     KTX_COND_FAULT = 4,      /* following-error fault latched; the axis was switched off */

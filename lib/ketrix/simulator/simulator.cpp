@@ -358,7 +358,7 @@ std::uint32_t GetStatus(std::int16_t handle, std::int16_t axis) {
 std::int16_t DecodeStatus(std::int16_t handle, std::uint32_t status, std::int16_t condition) {
     std::int16_t code = KTX_OK;
     Controller* c = Enter(handle, KTX_OP_DECODE_STATUS, false, code);
-    if (!c) return 0;  // never a negative code: callers test for nonzero
+    if (!c) return code;
     std::uint32_t bits = 0;
     switch (condition) {
         case KTX_COND_ENABLED:
@@ -389,8 +389,7 @@ std::int16_t DecodeStatus(std::int16_t handle, std::uint32_t status, std::int16_
             bits = ketrix::kStatusPointMode;
             break;
         default:
-            g_sim->Fail(c, KTX_OP_DECODE_STATUS, KTX_ERR_BAD_ARGUMENT);
-            return 0;
+            return g_sim->Fail(c, KTX_OP_DECODE_STATUS, KTX_ERR_BAD_ARGUMENT);
     }
     return (status & bits) != 0 ? 1 : 0;
 }
