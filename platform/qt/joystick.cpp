@@ -109,6 +109,8 @@ class JoystickService {
         return JOYERR_NOERROR;
     }
 
+    unsigned long Polls() const { return polls_; }
+
     void EndCapture(HWND window) {
         if (window != captureWindow_) return;
         captureWindow_ = nullptr;
@@ -136,6 +138,7 @@ class JoystickService {
     }
 
     void Poll() {
+        ++polls_;
         if (FindWindow(captureWindow_) == nullptr) {
             EndCapture(captureWindow_);
             return;
@@ -157,9 +160,14 @@ class JoystickService {
     HWND captureWindow_ = nullptr;
     JoystickEventSource events_;
     QTimer* timer_ = nullptr;
+    unsigned long polls_ = 0;
 };
 
 }  // namespace
+
+unsigned long CapturePolls() {
+    return JoystickService::Instance().Polls();
+}
 
 void EndJoystickCapture(HWND window) {
     JoystickService::Instance().EndCapture(window);

@@ -172,6 +172,8 @@ QAction* MenuAction(HMENU menu, UINT id);
 // Timers and joystick capture end with their window.
 void KillWindowTimers(HWND window);
 void EndJoystickCapture(HWND window);
+// How many capture polls ran since the process started: tests count polls, never milliseconds.
+unsigned long CapturePolls();
 
 // Fonts (font.cpp). SelectObject and DeleteObject hand font handles here: true when `object`
 // is a font, with the font it replaces in `previous`.

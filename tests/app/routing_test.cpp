@@ -143,7 +143,7 @@ TEST_F(ProgramFixture, WinMainRunsTheMainWindowAndReturnsZero) {
     headless::SetTrace([&](const std::string& line) { trace.push_back(line); });
     driver().ExpectDialog("MainDialog", [](HWND window) { EndDialog(window, 0); });
     EXPECT_EQ(WinMain(nullptr, nullptr, "ignored", 0), 0);
-    ASSERT_GE(trace.size(), 2u);
+    ASSERT_GE(trace.size(), 3u);
     EXPECT_NE(trace[0].find("RegisterClassA(\"PLONDU_ReadoutWindowClass\")"), std::string::npos);
     EXPECT_NE(trace[2].find("DialogBoxParamA(\"MainDialog\", NULL, 0) opens MainDialog"),
               std::string::npos);

@@ -39,8 +39,10 @@ TEST_F(PointButtonsTest, EnableTable) {
     bool ran = false;
     InMainWindow(driver(), [&](HWND window) {
         for (const EnableCase& c : kCases) {
-            // From the opposite state each time, so a button left alone shows.
-            for (int id : kButtons) EnableWindow(GetDlgItem(window, id), !c.enabled[0]);
+            // Each button starts in the opposite of the state it should get, so a button the
+            // routine leaves alone shows.
+            for (int b = 0; b < 6; ++b)
+                EnableWindow(GetDlgItem(window, kButtons[b]), !c.enabled[b]);
             UpdatePointButtons(window, c.running, c.index, c.total);
             for (int b = 0; b < 6; ++b) {
                 EXPECT_EQ(headless::EnabledOf(GetDlgItem(window, kButtons[b])), c.enabled[b])

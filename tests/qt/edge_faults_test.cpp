@@ -36,15 +36,12 @@ using namespace qttest;
 
 namespace {
 
-constexpr DWORD kCapturePeriod = 55;  // the program's joystick capture and status tick
-// How late a Qt timer may fire on a loaded machine: on the shared 2-core build machine the
-// capture's poll came up to 9 ms after its time while other builds ran.
-constexpr DWORD kTimerLateness = 20;
-
-// Every KtxSetVelocity the program makes, with the program's clock when it was made: the
-// simulator's table with that one entry wrapped.
+// Every KtxSetVelocity the program makes, with the program's clock and the joystick capture's
+// poll count when it was made: the simulator's table with that one entry wrapped. Tests order
+// events by polls, never by milliseconds (the latency figure is the benchmark's).
 struct VelocityCommand {
     DWORD at;
+    unsigned long poll;
     std::int16_t axis;
     double velocity;
 };
@@ -52,7 +49,7 @@ std::vector<VelocityCommand> gVelocities;
 const KtxApi* gSimulator = nullptr;
 
 std::int16_t RecordSetVelocity(std::int16_t handle, std::int16_t axis, double velocity) {
-    gVelocities.push_back({GetTickCount(), axis, velocity});
+    gVelocities.push_back({GetTickCount(), dozqt::CapturePolls(), axis, velocity});
     return gSimulator->SetVelocity(handle, axis, velocity);
 }
 
@@ -66,15 +63,20 @@ const KtxApi* RecordingSimulator() {
 }
 
 // The last velocity the program commanded for `axis` at or after `since`; NaN when none.
-double LastCommanded(std::int16_t axis, DWORD since, DWORD* at = nullptr) {
+double LastCommanded(std::int16_t axis, DWORD since) {
     double velocity = std::nan("");
     for (const VelocityCommand& c : gVelocities) {
-        if (c.axis == axis && c.at - since < 0x80000000u) {
-            velocity = c.velocity;
-            if (at != nullptr) *at = c.at;
-        }
+        if (c.axis == axis && c.at - since < 0x80000000u) velocity = c.velocity;
     }
     return velocity;
+}
+
+// The first command for `axis` made after capture poll `poll` had started; nullptr when none.
+const VelocityCommand* FirstCommandAfterPoll(std::int16_t axis, unsigned long poll) {
+    for (const VelocityCommand& c : gVelocities) {
+        if (c.axis == axis && c.poll > poll) return &c;
+    }
+    return nullptr;
 }
 
 KtxAxisSnapshot Inside(std::int16_t axis) {
@@ -88,11 +90,11 @@ bool Moving(std::int16_t axis) {
     return s.moving != 0 || s.commandVelocity != 0.0;
 }
 
-// Waits `ms` of the program's clock with the event loop running.
-void Pass(DWORD ms) {
-    const DWORD start = GetTickCount();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return GetTickCount() - start >= ms; }, static_cast<int>(ms) + 5000));
+// Runs the event loop until the joystick capture has polled `polls` more times.
+void PassPolls(unsigned long polls) {
+    const unsigned long start = dozqt::CapturePolls();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dozqt::CapturePolls() - start >= polls; }, 30000))
+        << "the capture stopped polling";
 }
 
 void Click(HWND dialog, int id) {
@@ -142,10 +144,10 @@ class EdgeFaultsTest : public ::testing::Test {
     }
 };
 
-// Both axes jog; the stick is pulled out. Each axis is commanded to rest (velocity 0) within one
-// capture period of the loss on the program's clock and then decelerates to a stop; plugged back
-// in, nothing moves until the stick does, and that move jogs both axes again.
-TEST_F(EdgeFaultsTest, JoystickLostMidJogRestsBothAxesWithinACapturePeriod) {
+// Both axes jog; the stick is pulled out. The first command each axis gets after the loss is the
+// rest (velocity 0), made at the first capture poll after it, and the axes decelerate to a stop;
+// plugged back in, nothing moves until the stick does, and that move jogs both axes again.
+TEST_F(EdgeFaultsTest, JoystickLostMidJogRestsBothAxesAtTheNextCapturePoll) {
     VirtualJoystick stick;
     ASSERT_TRUE(stick.Attached());
     bool ran = false;
@@ -164,19 +166,18 @@ TEST_F(EdgeFaultsTest, JoystickLostMidJogRestsBothAxesWithinACapturePeriod) {
             << "X " << Inside(1).commandVelocity << ", Y " << Inside(2).commandVelocity;
 
         const DWORD lost = GetTickCount();
+        const unsigned long lostAtPoll = dozqt::CapturePolls();
         stick.Detach();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return LastCommanded(1, lost) == 0.0 && LastCommanded(2, lost) == 0.0; }, 10000))
             << "velocities after the loss: X " << LastCommanded(1, lost) << ", Y "
             << LastCommanded(2, lost);
-        DWORD xAt = 0, yAt = 0;
-        LastCommanded(1, lost, &xAt);
-        LastCommanded(2, lost, &yAt);
-        // The stick is pulled just after the poll that saw it move (the wait above wakes on that
-        // poll's commands): the worst case, a whole period to the next poll.
-        EXPECT_LE(xAt - lost, kCapturePeriod + kTimerLateness) << "X was commanded to rest late";
-        EXPECT_LE(yAt - lost, kCapturePeriod + kTimerLateness) << "Y was commanded to rest late";
-        std::printf("loss to rest: %u ms\n", static_cast<unsigned>(std::max(xAt, yAt) - lost));
+        for (std::int16_t axis : {std::int16_t{1}, std::int16_t{2}}) {
+            const VelocityCommand* first = FirstCommandAfterPoll(axis, lostAtPoll);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->velocity, 0.0) << "axis " << axis << " got a jog before its rest";
+            EXPECT_EQ(first->poll, lostAtPoll + 1) << "axis " << axis << " rested at a later poll";
+        }
         EXPECT_EQ(Inside(1).programmedVelocity, 0.0);
         EXPECT_EQ(Inside(2).programmedVelocity, 0.0);
         ASSERT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000))
@@ -188,7 +189,7 @@ TEST_F(EdgeFaultsTest, JoystickLostMidJogRestsBothAxesWithinACapturePeriod) {
         const std::size_t commands = gVelocities.size();
         const double x = Inside(1).commandPosition, y = Inside(2).commandPosition;
         ASSERT_TRUE(stick.Attach());
-        Pass(6 * kCapturePeriod);
+        PassPolls(6);
         EXPECT_EQ(gVelocities.size(), commands) << "a command went out before the stick moved";
         EXPECT_EQ(Inside(1).commandPosition, x);
         EXPECT_EQ(Inside(2).commandPosition, y);
@@ -283,8 +284,8 @@ class PaintCount : public QObject {
 };
 
 // With the error question open the main window still works: it repaints when asked, its menu
-// bar's first menu pops up and closes, and a call posted to the event loop runs within a capture
-// period of the program's clock.
+// bar's first menu pops up and closes, and a call posted to the event loop runs before the
+// capture's next poll but one.
 void ExpectResponsive(HWND window) {
     QWidget* widget = dozqt::WidgetOf(window);
     ASSERT_NE(widget, nullptr);
@@ -303,13 +304,15 @@ void ExpectResponsive(HWND window) {
     first->menu()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !first->menu()->isVisible(); }, 2000));
 
-    const DWORD posted = GetTickCount();
-    DWORD answered = 0;
-    QTimer::singleShot(0, widget, [&] { answered = GetTickCount(); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answered != 0; }, 2000));
-    EXPECT_LE(answered - posted, kCapturePeriod) << "the event loop answered late";
-    std::printf("with the question open: event loop answered in %u ms\n",
-                static_cast<unsigned>(answered - posted));
+    const unsigned long posted = dozqt::CapturePolls();
+    bool answered = false;
+    unsigned long answeredAtPoll = 0;
+    QTimer::singleShot(0, widget, [&] {
+        answered = true;
+        answeredAtPoll = dozqt::CapturePolls();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    EXPECT_LE(answeredAtPoll - posted, 1u) << "the event loop answered late";
 }
 
 // The stick at rest under the off-centre calibration: X reads 20000, Y 45000.
@@ -327,7 +330,7 @@ void UnresponsiveWhileQuestionOpen(HWND window, QuestionWatch& questions, bool& 
         EXPECT_EQ(gState.running, running);
         EXPECT_NE(box->text().indexOf(QLatin1String("does not respond")), -1)
             << box->text().toStdString();
-        Pass(20 * kCapturePeriod);
+        PassPolls(20);
         EXPECT_EQ(questions.Count(), 1) << "the silent controller was reported more than once";
         ExpectResponsive(window);
         KetrixSetUnresponsive(0, 0);
@@ -335,8 +338,7 @@ void UnresponsiveWhileQuestionOpen(HWND window, QuestionWatch& questions, bool& 
         checked = true;
     });
     KetrixSetUnresponsive(0, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 20 * kCapturePeriod))
-        << "no question opened";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 5000)) << "no question opened";
 }
 
 // Both axes switched on and jogging, the stick held off centre.
@@ -396,15 +398,15 @@ TEST_F(EdgeFaultsTest, StickCentredWhileTheControllerIsSilentLeavesNoAxisMovingO
         DWORD back = 0;           // when the controller answers again
         InsideQuestion inside([&](QMessageBox* box) {
             CentreOnZero(stick);
-            Pass(6 * kCapturePeriod);
+            PassPolls(6);
             back = GetTickCount();
             KetrixSetUnresponsive(0, 0);
-            Pass(2 * kCapturePeriod);
+            PassPolls(2);
             Answer(box, IDNO);
             checked = true;
         });
         KetrixSetUnresponsive(0, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 20 * kCapturePeriod));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inside.Ran(); }, 5000));
         ASSERT_TRUE(checked);
         ExpectBothAtRestSoonAfter(back);
     })) << "the main window never showed";
@@ -426,11 +428,11 @@ TEST_F(EdgeFaultsTest, UnresponsiveControllerMidPlaybackIsReportedOnceAndPlaybac
 
         // Two points far apart: at rest where the axes start, and after a jog of both.
         CentreOnZero(stick);
-        Pass(2 * kCapturePeriod);
+        PassPolls(2);
         Click(window, IDC_LEARN);
         stick.SetAxis(0, 8000);
         stick.SetAxis(1, 8000);
-        Pass(10 * kCapturePeriod);
+        PassPolls(10);
         CentreOnZero(stick);
         ASSERT_TRUE(QTest::qWaitFor([] { return !Moving(1) && !Moving(2); }, 10000));
         Click(window, IDC_LEARN);
