@@ -6,11 +6,21 @@
 #include "motion/motion_library.h"
 #include "platform/joystick.h"
 
+namespace {
+
+// A dead band below 0 (the file's 16-bit field holds 32768 to 65535 that way) would leave no
+// centre zone and jog a stick at rest: it counts as 0.
+std::int64_t EffectiveDeadBand(const AxisSettings& record) {
+    return record.deadBand < 0 ? 0 : record.deadBand;
+}
+
+}  // namespace
+
 double JoystickOffset(std::uint16_t reading, const AxisSettings& record) {
     // Wide enough that a zero near either end of the 32-bit range cannot wrap the offset round to
     // the opposite direction.
     std::int64_t offset = std::int64_t{reading} - record.zero;
-    const std::int64_t deadBand = record.deadBand;
+    const std::int64_t deadBand = EffectiveDeadBand(record);
     if (-deadBand < offset && offset < deadBand) {
         offset = 0;
     } else if (offset >= 0) {
@@ -29,7 +39,7 @@ double Scale(const AxisSettings& record, SpeedChoice choice) {
     const double speed = choice == SpeedChoice::Fast ? record.fastSpeed : record.slowSpeed;
     // The true difference, in 64 bits: a 32-bit subtraction would overflow for ranges near the
     // ends of what a settings file can hold, and a wrapped result would reverse the stick.
-    const std::int64_t divisor = std::int64_t{record.range} - record.deadBand;
+    const std::int64_t divisor = std::int64_t{record.range} - EffectiveDeadBand(record);
     if (divisor == 0) return 0.0;
     const double scale = speed / static_cast<double>(divisor);
     return std::isfinite(scale) ? scale : 0.0;

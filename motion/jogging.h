@@ -8,11 +8,13 @@
 enum class SpeedChoice { Fast, Slow };
 
 // The stick's deflection beyond the dead band, in joystick units, negated when the axis is
-// flipped. A centred stick gives +0.0.
+// flipped. A centred stick gives +0.0. A dead band below 0 counts as 0 (here and in SetScales):
+// the stored value stays as it is, but a stick at its zero always commands rest.
 double JoystickOffset(std::uint16_t reading, const AxisSettings& record);
 
 // Sets xScale and yScale so that a deflection of `range` commands the chosen speed. The divisor
-// `range` - `deadBand` is the exact difference, whatever the two values hold. When
+// `range` - `deadBand` (a dead band below 0 counting as 0) is the exact difference, whatever the
+// two values hold. When
 // `range` equals `deadBand` there is no deflection to scale by and the scale is 0.0; a scale
 // that is not a finite number is 0.0 too.
 void SetScales(SpeedChoice choice);

@@ -32,6 +32,13 @@ void Compute(std::int64_t centre1, std::int64_t upperLeft, std::int64_t lowerRig
     deadBand = Saturated<std::int16_t>(range / 16);
 }
 
+// The rest zone around the zero must lie strictly inside the corners' span.
+bool CentreWellInside(std::int64_t upperLeft, std::int64_t lowerRight, const AxisSettings& r) {
+    const std::int64_t low = std::min(upperLeft, lowerRight);
+    const std::int64_t high = std::max(upperLeft, lowerRight);
+    return std::int64_t{r.zero} - r.deadBand > low && std::int64_t{r.zero} + r.deadBand < high;
+}
+
 // Halves the reported span as an unsigned 32-bit difference; the sum and the store into the
 // signed field wrap, as unsigned 32-bit arithmetic does, for limits no driver reports.
 void FromLimits(UINT minimum, UINT maximum, AxisSettings& record) {
@@ -60,19 +67,31 @@ std::int16_t CalibrateJoystick(HWND window, AxisSettings& xRecord, AxisSettings&
         readings[step] = {info.wXpos, info.wYpos};
     }
 
-    // Both records change together, with nothing in between that could look at them.
     const Reading& c1 = readings[0];
     const Reading& ul = readings[1];
     const Reading& lr = readings[2];
     const Reading& c2 = readings[3];
-    Compute(c1.x, ul.x, lr.x, c2.x, xRecord.zero, xRecord.range, xRecord.deadBand);
-    Compute(c1.y, ul.y, lr.y, c2.y, yRecord.zero, yRecord.range, yRecord.deadBand);
+    AxisSettings x = xRecord, y = yRecord;
+    Compute(c1.x, ul.x, lr.x, c2.x, x.zero, x.range, x.deadBand);
+    Compute(c1.y, ul.y, lr.y, c2.y, y.zero, y.range, y.deadBand);
+    if (!CentreWellInside(ul.x, lr.x, x) || !CentreWellInside(ul.y, lr.y, y)) {
+        MessageBoxA(window, kCalibrationRefused, kCalibrationCaption, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    // Both records change together, with nothing in between that could look at them.
+    xRecord = x;
+    yRecord = y;
     return 1;
 }
 
 void RangeFromCapabilities(AxisSettings& xRecord, AxisSettings& yRecord) {
     JOYCAPSA caps{};
-    if (dozGetDevCapsA(JOYSTICKID1, &caps, sizeof caps) != JOYERR_NOERROR) return;
+    if (dozGetDevCapsA(JOYSTICKID1, &caps, sizeof caps) != JOYERR_NOERROR) {
+        // The file's defaults (zero 0, range 32768) would make a centred stick a deflection:
+        // the limits of a typical stick put its rest at rest.
+        caps.wXmin = caps.wYmin = 0;
+        caps.wXmax = caps.wYmax = 65535;
+    }
     FromLimits(caps.wXmin, caps.wXmax, xRecord);
     FromLimits(caps.wYmin, caps.wYmax, yRecord);
 }

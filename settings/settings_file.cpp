@@ -103,7 +103,9 @@ std::int32_t ParseLong(const char* text) {
 void LoadAxisSettings(const char* path, const char* section, AxisSettings& record,
                       std::int16_t defaultAxis, std::int16_t axisCount) {
     record.axis = Low16(ReadInt(section, "Axis", defaultAxis, path));
-    if (record.axis > axisCount) record.axis = defaultAxis;
+    // Axis numbers start at 1: 0 or below (the file's 0, -1, 65535 or 65536) is no axis, and
+    // would have every command fail, tick after tick.
+    if (record.axis > axisCount || record.axis < 1) record.axis = defaultAxis;
     record.display = Low16(ReadInt(section, "Display", 0, path));
     record.fastSpeed = ParseReal(ReadText(section, "FastSpeed", "500000.0", path).data());
     record.slowSpeed = ParseReal(ReadText(section, "SlowSpeed", "25000.0", path).data());

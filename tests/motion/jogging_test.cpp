@@ -45,10 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetCase{34816, 32767, 2048, 0, 1.0},  // one unit beyond
         OffsetCase{30719, 32767, 2048, 0, 0.0},  // the lower edge
         OffsetCase{30718, 32767, 2048, 0, -1.0}, OffsetCase{0, 32767, 2048, 0, -30719.0},
-        OffsetCase{32767, 32767, 2048, 1, 0.0},    // centred and flipped
-        OffsetCase{0, 32767, 2048, 1, 30719.0},    // flipped Y at its lowest
-        OffsetCase{32767, 32767, -100, 0, 100.0},  // negative band: no centre zone
-        OffsetCase{32767, 32767, -100, 1, -100.0}, OffsetCase{32667, 32767, -100, 0, -200.0},
+        OffsetCase{32767, 32767, 2048, 1, 0.0},  // centred and flipped
+        OffsetCase{0, 32767, 2048, 1, 30719.0},  // flipped Y at its lowest
+        // A band below 0 (a file's 40000 or 65535 reads back so) counts as 0: rest stays rest.
+        OffsetCase{32767, 32767, -100, 0, 0.0}, OffsetCase{32767, 32767, -100, 1, 0.0},
+        OffsetCase{32667, 32767, -100, 0, -100.0}, OffsetCase{32767, 32767, -32768, 0, 0.0},
+        OffsetCase{32768, 32767, -25536, 0, 1.0},
         // A zero at the far end of its range must not wrap the offset's sign.
         OffsetCase{65535, std::numeric_limits<std::int32_t>::min(), 0, 0, 2147549183.0},
         OffsetCase{0, std::numeric_limits<std::int32_t>::max(), 0, 1, 2147483647.0}));
@@ -115,9 +117,9 @@ TEST_P(SetScalesExtremesTest, DivisorIsTheTrueDifferenceAndVelocitiesStayFinite)
 
 INSTANTIATE_TEST_SUITE_P(
     Extremes, SetScalesExtremesTest,
-    ::testing::Values(ExtremeCase{std::numeric_limits<std::int32_t>::max(), -1, 2147483648.0},
+    ::testing::Values(ExtremeCase{std::numeric_limits<std::int32_t>::max(), -1, 2147483647.0},
                       ExtremeCase{std::numeric_limits<std::int32_t>::max(),
-                                  std::numeric_limits<std::int16_t>::min(), 2147516415.0},
+                                  std::numeric_limits<std::int16_t>::min(), 2147483647.0},
                       ExtremeCase{std::numeric_limits<std::int32_t>::min(), 1, -2147483649.0},
                       ExtremeCase{std::numeric_limits<std::int32_t>::min(),
                                   std::numeric_limits<std::int16_t>::max(), -2147516415.0}),

@@ -190,8 +190,6 @@ TEST_F(CalibrationTest, ReadingsEdgeCases) {
          100,
          16,
          1},
-        // A stick that never moved: no range, no dead band.
-        {"no travel", {{5, 7}, {5, 7}, {5, 7}, {5, 7}}, 5, 0, 0, 7, 0, 0},
     };
     for (const ReadingsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +205,44 @@ TEST_F(CalibrationTest, ReadingsEdgeCases) {
         EXPECT_EQ(y.deadBand, c.yDeadBand);
         driver.VerifyAllCame();
     }
+}
+
+// A centre whose rest zone reaches a corner's reading would leave a stick at rest deflected, or
+// an axis that only Off can stop: refused, told, and nothing kept.
+TEST_F(CalibrationTest, ACentreNotWellInsideTheCornersIsRefused) {
+    const struct {
+        const char* name;
+        std::vector<Point> readings;  // C1, upper left, lower right, C2
+    } cases[] = {
+        {"stick never moved", {{5, 7}, {5, 7}, {5, 7}, {5, 7}}},
+        {"centre held in the X corner", {{0, 32767}, {0, 0}, {65535, 65535}, {0, 32767}}},
+        {"centre held in the Y corner", {{32767, 65535}, {0, 0}, {65535, 65535}, {32767, 65535}}},
+        // Zero 60000 with a dead band of 2047: the zone reaches 62047, inside; at 63489 it ends
+        // on the corner's 65535 and no more.
+        {"zone touching the corner", {{63489, 32767}, {0, 0}, {65535, 65535}, {63489, 32767}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        x = xBefore;
+        y = yBefore;
+        driver.shown.clear();
+        PromptsOk(c.readings);
+        driver.Expect("do not lie well inside", IDOK);
+        EXPECT_EQ(CalibrateJoystick(owner, x, y), 0);
+        ASSERT_EQ(driver.shown.size(), 5u);
+        EXPECT_EQ(driver.shown.back().text, kCalibrationRefused);
+        EXPECT_EQ(driver.shown.back().type, MB_OK | MB_ICONWARNING);
+        ExpectSame(x, xBefore);
+        ExpectSame(y, yBefore);
+        driver.VerifyAllCame();
+    }
+    // Just inside: zero 63487, zone up to 65534.
+    x = xBefore;
+    y = yBefore;
+    PromptsOk({{63487, 32767}, {0, 0}, {65535, 65535}, {63487, 32767}});
+    EXPECT_EQ(CalibrateJoystick(owner, x, y), 1);
+    EXPECT_EQ(x.zero, 63487);
+    driver.VerifyAllCame();
 }
 
 TEST_F(CalibrationTest, CancelAtAnyPromptLeavesBothRecordsAndAsksNoMore) {
@@ -301,18 +337,28 @@ TEST_F(CalibrationTest, RangeFromCapabilitiesHalvesTheReportedSpan) {
     }
 }
 
-TEST_F(CalibrationTest, RangeFromCapabilitiesKeepsTheRecordsWhenTheDriverCannotSay) {
+// With no limits to be had, a typical stick's stand in, so the file's defaults (zero 0, range
+// 32768) do not turn a centred stick into a full deflection.
+TEST_F(CalibrationTest, RangeFromCapabilitiesPutsACentredStickAtRestWhenTheDriverCannotSay) {
     const std::function<void()> failures[] = {
         [] { headless::Joystick().capsResult = JOYERR_NOCANDO; },
         [] { headless::SetStickPlugged(false); },
     };
     for (const auto& fail : failures) {
         headless::Reset();
-        headless::Joystick().xMin = 100;  // would change both records if it were read
+        headless::Joystick().xMin = 100;  // would show if the failed call's limits were used
         fail();
+        x = xBefore;
+        y = yBefore;
+        x.zero = y.zero = 0;
+        x.range = y.range = 32768;
         RangeFromCapabilities(x, y);
-        ExpectSame(x, xBefore);
-        ExpectSame(y, yBefore);
+        for (const AxisSettings* r : {&x, &y}) {
+            EXPECT_EQ(r->zero, 32767);
+            EXPECT_EQ(r->range, 32767);
+        }
+        EXPECT_EQ(x.deadBand, xBefore.deadBand);
+        EXPECT_EQ(y.deadBand, yBefore.deadBand);
     }
 }
 

@@ -185,15 +185,19 @@ TEST_F(SettingsFileTest, EachKeyReadsByItsRule) {
         double expected;
     };
     const std::vector<Case> cases = {
-        // Axis: low 16 bits, signed; above the axis count gives the section's default.
+        // Axis: low 16 bits, signed; above the axis count, or below 1 (no axis), gives the
+        // section's default.
         {"X Axis", "Axis=5", axis, 1},
         {"Y Axis", "Axis=5", axis, 2},
-        {"X Axis", "Axis=0", axis, 0},
-        {"X Axis", "Axis=-3", axis, -3},
+        {"X Axis", "Axis=0", axis, 1},
+        {"Y Axis", "Axis=-1", axis, 2},
+        {"X Axis", "Axis=-3", axis, 1},
+        {"X Axis", "Axis=65535", axis, 1},
+        {"Y Axis", "Axis=65536", axis, 2},
         {"X Axis", "Axis=65538", axis, 2},
         {"X Axis", "Axis=+3", axis, 3},
-        {"X Axis", "Axis=0x10", axis, 0},
-        {"X Axis", "Axis=", axis, 0},
+        {"X Axis", "Axis=0x10", axis, 1},
+        {"X Axis", "Axis=", axis, 1},
         {"X Axis", "Display=65537", display, 1},
         {"X Axis", "DeadBand=70000", deadBand, 4464},
         {"X Axis", "DeadBand=40000", deadBand, -25536},
