@@ -214,78 +214,65 @@ const std::vector<Field>& StateFields() {
 
 const PldApi* gInnerPld = nullptr;
 
-std::string Ret(long long v) {
-    return " = " + std::to_string(v);
+// How an argument reads in a trace line.
+std::string PldArgument(HWND window) {
+    return headless::WindowName(window);
+}
+std::string PldArgument(const char* text) {
+    return headless::Quote(text);
+}
+std::string PldArgument(long long value) {
+    return std::to_string(value);
 }
 
-BOOL TPldInit() {
-    BOOL r;
-    {
-        headless::QuietScope quiet;
-        r = gInnerPld->Init();
-    }
-    headless::Trace("PldInit()" + Ret(r));
-    return r;
-}
-std::int32_t TPldAboutBox(HWND owner, const char* name, std::int32_t z) {
-    headless::Trace("PldAboutBox(" + headless::WindowName(owner) + ", " + headless::Quote(name) +
-                    ", " + std::to_string(z) + ") opens");
-    headless::QuietScope quiet;
-    const std::int32_t r = gInnerPld->AboutBox(owner, name, z);
-    headless::Trace("PldAboutBox" + Ret(r));
-    return r;
-}
-std::int32_t TPldAxisSetup(HWND owner, std::int16_t h, std::int16_t axis, std::int32_t a,
-                           std::int32_t b) {
-    headless::Trace("PldAxisSetupDialog(" + headless::WindowName(owner) + ", " + std::to_string(h) +
-                    ", " + std::to_string(axis) + ", " + std::to_string(a) + ", " +
-                    std::to_string(b) + ") opens");
-    headless::QuietScope quiet;
-    const std::int32_t r = gInnerPld->AxisSetupDialog(owner, h, axis, a, b);
-    headless::Trace("PldAxisSetupDialog" + Ret(r));
-    return r;
-}
-std::int32_t TPldInfo(HWND owner, std::int16_t h, std::int32_t a, std::int32_t b) {
-    headless::Trace("PldControllerInfoDialog(" + headless::WindowName(owner) + ", " +
-                    std::to_string(h) + ", " + std::to_string(a) + ", " + std::to_string(b) +
-                    ") opens");
-    headless::QuietScope quiet;
-    const std::int32_t r = gInnerPld->ControllerInfoDialog(owner, h, a, b);
-    headless::Trace("PldControllerInfoDialog" + Ret(r));
-    return r;
-}
-std::int16_t TPldInitAll(std::int16_t h, std::int32_t a, std::int32_t b, std::int32_t c) {
-    std::int16_t r;
-    {
-        headless::QuietScope quiet;
-        r = gInnerPld->InitAllAxes(h, a, b, c);
-    }
-    headless::Trace("PldInitAllAxes(" + std::to_string(h) + ", " + std::to_string(a) + ", " +
-                    std::to_string(b) + ", " + std::to_string(c) + ")" + Ret(r));
-    return r;
-}
-std::int16_t TPldSaveAll(std::int16_t h, std::int32_t a, std::int32_t b, std::int32_t c) {
-    std::int16_t r;
-    {
-        headless::QuietScope quiet;
-        r = gInnerPld->SaveAllAxes(h, a, b, c);
-    }
-    headless::Trace("PldSaveAllAxes(" + std::to_string(h) + ", " + std::to_string(a) + ", " +
-                    std::to_string(b) + ", " + std::to_string(c) + ")" + Ret(r));
-    return r;
-}
-std::int16_t TPldSelect(HWND owner, std::int16_t current, std::int32_t a, std::int32_t b) {
-    headless::Trace("PldSelectController(" + headless::WindowName(owner) + ", " +
-                    std::to_string(current) + ", " + std::to_string(a) + ", " + std::to_string(b) +
-                    ") opens");
-    headless::QuietScope quiet;
-    const std::int16_t r = gInnerPld->SelectController(owner, current, a, b);
-    headless::Trace("PldSelectController" + Ret(r));
-    return r;
+template <typename... Args>
+std::string PldArguments(Args... args) {
+    const std::vector<std::string> each{PldArgument(args)...};
+    std::string list;
+    for (std::size_t i = 0; i < each.size(); ++i) list += (i > 0 ? ", " : "") + each[i];
+    return list;
 }
 
-constexpr PldApi kTracedPld{TPldInit,    TPldAboutBox, TPldAxisSetup, TPldInfo,
-                            TPldInitAll, TPldSaveAll,  TPldSelect};
+// An operation that returns at once is traced after it, with its result; the library's own
+// platform calls stay out of the trace.
+template <typename Entry, typename... Args>
+auto TracePldCall(const char* name, Entry entry, Args... args) {
+    const std::string arguments = PldArguments(args...);
+    const auto result = [&] {
+        headless::QuietScope quiet;
+        return entry(args...);
+    }();
+    headless::Trace(std::string(name) + "(" + arguments + ") = " + std::to_string(result));
+    return result;
+}
+
+// A dialog is traced as it opens and again with its result as it closes; what the program does
+// while it is open comes in between.
+template <typename Entry, typename... Args>
+auto TracePldDialog(const char* name, Entry entry, Args... args) {
+    headless::Trace(std::string(name) + "(" + PldArguments(args...) + ") opens");
+    headless::QuietScope quiet;
+    const auto result = entry(args...);
+    headless::Trace(std::string(name) + " = " + std::to_string(result));
+    return result;
+}
+
+#define PLD_TRACE_ARGUMENTS(...) __VA_OPT__(, ) __VA_ARGS__
+#define PLD_OPERATION(Name, ordinal, result, parameters, arguments)                      \
+    result TracedPld##Name parameters {                                                  \
+        return TracePldCall("Pld" #Name, gInnerPld->Name PLD_TRACE_ARGUMENTS arguments); \
+    }
+#define PLD_DIALOG_OPERATION(Name, ordinal, result, parameters, arguments)                 \
+    result TracedPld##Name parameters {                                                    \
+        return TracePldDialog("Pld" #Name, gInnerPld->Name PLD_TRACE_ARGUMENTS arguments); \
+    }
+#include "lib/plondu/plondu_operations.def"
+#undef PLD_TRACE_ARGUMENTS
+
+constexpr PldApi kTracedPld{
+#define PLD_OPERATION(Name, ordinal, result, parameters, arguments) .Name = TracedPld##Name,
+#include "lib/plondu/plondu_operations.def"
+};
 
 // ---- The simulator's host: the driven clock, untraced, and posts through the platform.
 
