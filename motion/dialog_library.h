@@ -2,6 +2,8 @@
 // one table.
 #pragma once
 
+#include <cassert>
+
 #include "lib/plondu/plondu.h"
 
 void BindDialogLibrary(const PldApi* api);
@@ -12,27 +14,11 @@ namespace motion_detail {
 extern const PldApi* gPld;
 }
 
-inline BOOL PldInit() {
-    return motion_detail::gPld->Init();
-}
-inline std::int32_t PldAboutBox(HWND owner, const char* name, std::int32_t reserved) {
-    return motion_detail::gPld->AboutBox(owner, name, reserved);
-}
-inline std::int32_t PldAxisSetupDialog(HWND owner, std::int16_t h, std::int16_t axis,
-                                       std::int32_t a, std::int32_t b) {
-    return motion_detail::gPld->AxisSetupDialog(owner, h, axis, a, b);
-}
-inline std::int32_t PldControllerInfoDialog(HWND owner, std::int16_t h, std::int32_t a,
-                                            std::int32_t b) {
-    return motion_detail::gPld->ControllerInfoDialog(owner, h, a, b);
-}
-inline std::int16_t PldInitAllAxes(std::int16_t h, std::int32_t a, std::int32_t b, std::int32_t c) {
-    return motion_detail::gPld->InitAllAxes(h, a, b, c);
-}
-inline std::int16_t PldSaveAllAxes(std::int16_t h, std::int32_t a, std::int32_t b, std::int32_t c) {
-    return motion_detail::gPld->SaveAllAxes(h, a, b, c);
-}
-inline std::int16_t PldSelectController(HWND owner, std::int16_t current, std::int32_t a,
-                                        std::int32_t b) {
-    return motion_detail::gPld->SelectController(owner, current, a, b);
-}
+// PldInit, PldAboutBox, ...: each operation forwards to the bound table. Calling one before a
+// table is bound is a fault of the program's start-up, so it stops there in a debug build.
+#define PLD_OPERATION(Name, ordinal, result, parameters, arguments)                           \
+    inline result Pld##Name parameters {                                                      \
+        assert(motion_detail::gPld != nullptr && "Pld" #Name ": no dialog library is bound"); \
+        return motion_detail::gPld->Name arguments;                                           \
+    }
+#include "lib/plondu/plondu_operations.def"

@@ -1,6 +1,7 @@
 // The motion library as the program sees it: the operations by name, bound through one table.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -39,10 +40,12 @@ extern const KtxApi* gKtx;
 }
 
 // KtxOpen, KtxGetPosition, ...: each of the program's operations forwards to the bound table.
-// (The operations the dialog library uses beyond them are not the program's.)
-#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) \
-    inline result Ktx##Name parameters {                                  \
-        return motion_detail::gKtx->Name arguments;                       \
+// (The operations the dialog library uses beyond them are not the program's.) Calling one before
+// a table is bound is a fault of the program's start-up, so it stops there in a debug build.
+#define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments)                     \
+    inline result Ktx##Name parameters {                                                      \
+        assert(motion_detail::gKtx != nullptr && "Ktx" #Name ": no motion library is bound"); \
+        return motion_detail::gKtx->Name arguments;                                           \
     }
 #define KTX_LIBRARY_OPERATION(Name, ENUM, ordinal, result, parameters, arguments)
 #include "lib/ketrix/api/ketrix_operations.def"
@@ -51,5 +54,6 @@ extern const KtxApi* gKtx;
 // an axis's top speed, which no jog may exceed.
 inline std::int16_t KtxGetAxisParameters(std::int16_t handle, std::int16_t axis,
                                          KtxAxisParameters* parameters) {
+    assert(motion_detail::gKtx != nullptr && "KtxGetAxisParameters: no motion library is bound");
     return motion_detail::gKtx->GetAxisParameters(handle, axis, parameters);
 }

@@ -44,7 +44,7 @@ INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::int32_t PlonduAboutBox(HWND owner, const char* name, std::int32_t) {
+std::int32_t plondu::AboutBox(HWND owner, const char* name, std::int32_t) {
     return static_cast<std::int32_t>(
         RunLibraryDialog(kTemplate, owner, AboutProc, reinterpret_cast<LPARAM>(name)));
 }

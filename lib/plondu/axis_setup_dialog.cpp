@@ -170,8 +170,8 @@ INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::int32_t PlonduAxisSetupDialog(HWND owner, std::int16_t handle, std::int16_t axis, std::int32_t,
-                                   std::int32_t) {
+std::int32_t plondu::AxisSetupDialog(HWND owner, std::int16_t handle, std::int16_t axis,
+                                     std::int32_t, std::int32_t) {
     const KtxApi* ktx = PlonduMotionLibrary();
     if (ktx == nullptr) return KTX_ERR_DRIVER_NOT_LOADED;
     Setup setup{handle, axis, {}};

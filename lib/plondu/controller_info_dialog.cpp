@@ -130,8 +130,8 @@ INT_PTR InfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::int32_t PlonduControllerInfoDialog(HWND owner, std::int16_t handle, std::int32_t,
-                                        std::int32_t) {
+std::int32_t plondu::ControllerInfoDialog(HWND owner, std::int16_t handle, std::int32_t,
+                                          std::int32_t) {
     const KtxApi* ktx = PlonduMotionLibrary();
     if (ktx == nullptr) return KTX_ERR_DRIVER_NOT_LOADED;
     // A handle the library does not know opens no dialog; the failure has been notified.

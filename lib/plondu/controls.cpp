@@ -128,7 +128,7 @@ LRESULT LampProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-BOOL PlonduRegisterControls() {
+BOOL plondu::Init() {
     WNDCLASSA readout{};
     readout.lpfnWndProc = ReadoutProc;
     readout.hInstance = GetModuleHandleA(nullptr);

@@ -15,19 +15,10 @@ inline constexpr WPARAM LED_OFF = 0;
 inline constexpr WPARAM LED_ON = 1;
 inline constexpr WPARAM LED_ALERT = 2;
 
+// The table of entry points, one per operation of lib/plondu/plondu_operations.def, in its order.
 struct PldApi {
-    BOOL (*Init)();                                                                 // 6
-    std::int32_t (*AboutBox)(HWND owner, const char* name, std::int32_t reserved);  // 1
-    std::int32_t (*AxisSetupDialog)(HWND owner, std::int16_t handle, std::int16_t axis,
-                                    std::int32_t reserved1, std::int32_t reserved2);  // 2
-    std::int32_t (*ControllerInfoDialog)(HWND owner, std::int16_t handle, std::int32_t reserved1,
-                                         std::int32_t reserved2);  // 4
-    std::int16_t (*InitAllAxes)(std::int16_t handle, std::int32_t, std::int32_t,
-                                std::int32_t);  // 9
-    std::int16_t (*SaveAllAxes)(std::int16_t handle, std::int32_t, std::int32_t,
-                                std::int32_t);  // 11
-    std::int16_t (*SelectController)(HWND owner, std::int16_t current, std::int32_t,
-                                     std::int32_t);  // 14
+#define PLD_OPERATION(Name, ordinal, result, parameters, arguments) result(*Name) parameters;
+#include "lib/plondu/plondu_operations.def"
 };
 
 // The library itself: its controls drawn through the platform, its dialogs run from its own

@@ -5,10 +5,9 @@
 
 #include "platform/types.h"
 
-BOOL PlonduRegisterControls();
-std::int32_t PlonduAboutBox(HWND owner, const char* name, std::int32_t reserved);
-std::int32_t PlonduAxisSetupDialog(HWND owner, std::int16_t handle, std::int16_t axis, std::int32_t,
-                                   std::int32_t);
-std::int32_t PlonduControllerInfoDialog(HWND owner, std::int16_t handle, std::int32_t,
-                                        std::int32_t);
-std::int16_t PlonduSelectController(HWND owner, std::int16_t current, std::int32_t, std::int32_t);
+// The library's entry points, one per operation, each defined in the file of what it does (Init
+// registers the controls). The library's table is made of them.
+namespace plondu {
+#define PLD_OPERATION(Name, ordinal, result, parameters, arguments) result Name parameters;
+#include "lib/plondu/plondu_operations.def"
+}  // namespace plondu

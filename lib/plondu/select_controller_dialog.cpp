@@ -86,7 +86,8 @@ INT_PTR SelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::int16_t PlonduSelectController(HWND owner, std::int16_t current, std::int32_t, std::int32_t) {
+std::int16_t plondu::SelectController(HWND owner, std::int16_t current, std::int32_t,
+                                      std::int32_t) {
     Selection selection{current, {}};
     const INT_PTR chosen =
         RunLibraryDialog(kTemplate, owner, SelectProc, reinterpret_cast<LPARAM>(&selection));

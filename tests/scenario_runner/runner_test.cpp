@@ -83,10 +83,32 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, ParseErrors,
     ::testing::Values(
         ParseCase{"MisspeltNext", "start\n# CHECK: a\n# CHECK-NXT: b\n",
-                  "t.scn:3: unknown directive 'CHECK-NXT:'"},
-        ParseCase{"NoColon", "# CHECK a\n", "t.scn:1: unknown directive 'CHECK'"},
-        ParseCase{"LowerCaseTail", "# CHECK-next: a\n", "t.scn:1: unknown directive 'CHECK-next:'"},
+                  "t.scn:3: unknown directive 'CHECK-NXT:' (did you mean CHECK-NEXT:?)"},
+        ParseCase{"NoColon", "# CHECK a\n",
+                  "t.scn:1: unknown directive 'CHECK' (did you mean CHECK:?)"},
+        ParseCase{"LowerCaseTail", "# CHECK-next: a\n",
+                  "t.scn:1: unknown directive 'CHECK-next:' (did you mean CHECK-NEXT:?)"},
         ParseCase{"UnknownKind", "# CHECK-EMPTY:\n", "t.scn:1: unknown directive 'CHECK-EMPTY:'"},
+        // A directive in another case or misspelt would otherwise be prose: a check that never
+        // runs.
+        ParseCase{"LowerCase", "start\n# check: a\n",
+                  "t.scn:2: unknown directive 'check:' (did you mean CHECK:?)"},
+        ParseCase{"MixedCaseNot", "#Check-Not: a\n",
+                  "t.scn:1: unknown directive 'Check-Not:' (did you mean CHECK-NOT:?)"},
+        ParseCase{"LowerCaseWithoutColon", "# check-same a\n",
+                  "t.scn:1: unknown directive 'check-same' (did you mean CHECK-SAME:?)"},
+        ParseCase{"LowerCaseUnknownKind", "# check-empty:\n",
+                  "t.scn:1: unknown directive 'check-empty:'"},
+        ParseCase{"Swapped", "# CHEKC: a\n",
+                  "t.scn:1: unknown directive 'CHEKC:' (did you mean CHECK:?)"},
+        ParseCase{"LetterLeftOut", "# CHCK: a\n",
+                  "t.scn:1: unknown directive 'CHCK:' (did you mean CHECK:?)"},
+        ParseCase{"LongerOneMisspeltInLowerCase", "# chekc-nxt: a\n",
+                  "t.scn:1: unknown directive 'chekc-nxt:' (did you mean CHECK-NEXT:?)"},
+        ParseCase{"AfterACommand", "start  # CHECK: a\n",
+                  "t.scn:1: a check after a command: a check stands on a line of its own"},
+        ParseCase{"MisspeltAfterACommand", "start # check-not: a\n",
+                  "t.scn:1: a check after a command: a check stands on a line of its own"},
         ParseCase{"NextFirst", "# CHECK-NEXT: a\n",
                   "t.scn:1: CHECK-NEXT: without a CHECK: before it"},
         ParseCase{"SameAfterOnlyNot", "# CHECK-NOT: a\n# CHECK-SAME: b\n",
@@ -110,8 +132,10 @@ TEST(ParseErrors, OrdinaryCommentsAndEveryDirectiveAreAccepted) {
     std::string error;
     const auto script = scenario::ParseScript(
         "t.scn",
-        "# a comment; CHECK: in the middle is prose\n# CHECK: a\n# CHECK-NEXT: b\n"
-        "# CHECK-SAME: c\n# CHECK-NOT:d\n",
+        "# a comment; CHECK: in the middle is prose\n# Check marks, checked: prose too\n"
+        "# check that the lamp is on\n# Cheap: two slips from CHECK: is a word\n"
+        "# Clear: Index 0\n# Checkout: out\nstart # a comment after a command\n"
+        "# CHECK: a\n# CHECK-NEXT: b\n# CHECK-SAME: c\n# CHECK-NOT:d\n",
         error);
     ASSERT_TRUE(script) << error;
     ASSERT_EQ(script->checks.size(), 4u);

@@ -8,10 +8,16 @@ namespace scenario {
 
 namespace {
 
+bool LooksLikeDirective(const std::string& comment);
+
 bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i < line.size() && line[i] == '#' && LooksLikeDirective(line.substr(i + 1))) {
+            error = "a check after a command: a check stands on a line of its own";
+            return false;
+        }
         if (i >= line.size() || line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
@@ -81,6 +87,86 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
+constexpr CheckKind kKinds[] = {CheckKind::Match, CheckKind::Next, CheckKind::Same, CheckKind::Not};
+
+// A comment's first word: up to a blank, or up to and with a colon.
+std::string FirstWord(const std::string& body) {
+    std::size_t end = 0;
+    while (end < body.size() && !std::isspace(static_cast<unsigned char>(body[end]))) {
+        ++end;
+        if (body[end - 1] == ':') break;
+    }
+    return body.substr(0, end);
+}
+
+std::string Upper(std::string word) {
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return word;
+}
+
+// The edits that turn one word into the other: insertions, deletions, substitutions, and swaps
+// of neighbours (a common slip of the fingers, CHEKC).
+std::size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The directive a word that is none was probably meant as: the same in another case, or a slip
+// away from it (one edit in CHECK:, two in the longer ones, so that prose such as "Cheap:" stays
+// prose).
+const char* Intended(const std::string& word) {
+    const std::string upper = Upper(word);
+    const char* closest = nullptr;
+    std::size_t best = 0;
+    for (CheckKind k : kKinds) {
+        const std::string known = DirectiveOf(k);
+        const std::size_t d = Distance(upper, known);
+        if (d <= (known.size() > 6 ? 2u : 1u) && (!closest || d < best)) {
+            closest = DirectiveOf(k);
+            best = d;
+        }
+    }
+    return closest;
+}
+
+// Whether a comment reads as a directive that is not one: a directive in another case or
+// misspelt, or any CHECK-WORD: in any case. Ordinary prose ("check that ...") does not; a word
+// ending in a colon or a hyphenated CHECK- one does.
+bool LooksLikeDirective(const std::string& comment) {
+    std::size_t start = 0;
+    while (start < comment.size() && std::isspace(static_cast<unsigned char>(comment[start])))
+        ++start;
+    const std::string word = FirstWord(comment.substr(start));
+    if (word.rfind("CHECK", 0) == 0) return true;
+    const std::string upper = Upper(word);
+    const bool colon = !upper.empty() && upper.back() == ':';
+    if (colon && upper.rfind("CHECK", 0) == 0) {
+        const std::string tail = upper.substr(5, upper.size() - 6);
+        if (tail.empty() || (tail.size() > 1 && tail[0] == '-' &&
+                             std::all_of(tail.begin() + 1, tail.end(),
+                                         [](char c) { return c >= 'A' && c <= 'Z'; })))
+            return true;
+    }
+    if (!colon && upper.rfind("CHECK-", 0) != 0) return false;
+    return Intended(colon ? word : word + ":") != nullptr;
+}
+
+std::string UnknownDirective(const std::string& word) {
+    const char* intended = Intended(word.back() == ':' ? word : word + ":");
+    return "unknown directive '" + word + "'" +
+           (intended ? std::string(" (did you mean ") + intended + "?)" : "");
+}
+
 }  // namespace
 
 const char* DirectiveOf(CheckKind kind) {
@@ -115,20 +201,14 @@ std::optional<Script> ParseScript(const std::string& path, const std::string& te
         const std::string trimmed = Trim(raw);
         if (trimmed.rfind('#', 0) == 0) {
             const std::string body = Trim(trimmed.substr(1));
-            if (body.rfind("CHECK", 0) != 0) continue;  // an ordinary comment
-            std::size_t end = 0;
-            while (end < body.size() && !std::isspace(static_cast<unsigned char>(body[end]))) {
-                ++end;
-                if (body[end - 1] == ':') break;
-            }
-            const std::string directive = body.substr(0, end);
-            static constexpr CheckKind kinds[] = {CheckKind::Match, CheckKind::Next,
-                                                  CheckKind::Same, CheckKind::Not};
+            if (!LooksLikeDirective(body)) continue;  // an ordinary comment
+            const std::string directive = FirstWord(body);
+            const std::size_t end = directive.size();
             const CheckKind* kind = nullptr;
-            for (const CheckKind& k : kinds) {
+            for (const CheckKind& k : kKinds) {
                 if (directive == DirectiveOf(k)) kind = &k;
             }
-            if (!kind) return fail("unknown directive '" + directive + "'");
+            if (!kind) return fail(UnknownDirective(directive));
             if ((*kind == CheckKind::Next || *kind == CheckKind::Same) && !matched) {
                 return fail(std::string(DirectiveOf(*kind)) + " without a CHECK: before it");
             }

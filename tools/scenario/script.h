@@ -33,9 +33,11 @@ struct Script {
 };
 
 // Reads a script. On a malformed line, returns nothing and sets `error` to "path:line: what".
-// A comment whose first word begins with CHECK is a directive: one the runner does not know (a
-// misspelt "CHECK-NXT:"), a CHECK-NEXT or CHECK-SAME with no match before it, an empty text and
-// a bad `{{regex}}` are malformed lines.
+// A comment whose first word begins with CHECK is a directive, and so is one that only looks like
+// a directive: a directive in another case ("check:", "Check-Not:"), one a slip away ("CHEKC:",
+// "CHECK-NXT:"), any CHECK-WORD: in any case. A directive the runner does not know, a check after
+// a command on the same line, a CHECK-NEXT or CHECK-SAME with no match before it, an empty text
+// and a bad `{{regex}}` are malformed lines: a check that would silently not run is an error.
 std::optional<Script> ParseScript(const std::string& path, const std::string& text,
                                   std::string& error);
 

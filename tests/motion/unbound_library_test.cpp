@@ -1,0 +1,46 @@
+// A call through a library that was never bound is a fault of the program's start-up: in a debug
+// build it stops there, naming the operation, rather than jumping through a null table.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "motion/dialog_library.h"
+#include "motion/motion_library.h"
+
+namespace {
+
+struct UnboundCase {
+    const char* operation;
+    std::function<void()> call;
+};
+
+class UnboundLibrary : public ::testing::TestWithParam<UnboundCase> {};
+
+TEST_P(UnboundLibrary, StopsNamingTheOperation) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is an assert";
+#else
+    EXPECT_DEATH(
+        {
+            BindMotionLibrary(nullptr);
+            BindDialogLibrary(nullptr);
+            GetParam().call();
+        },
+        std::string(GetParam().operation) + ".*no (motion|dialog) library is bound");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forwarders, UnboundLibrary,
+    ::testing::Values(UnboundCase{"PldInit", [] { PldInit(); }},
+                      UnboundCase{"PldSelectController",
+                                  [] { PldSelectController(nullptr, 1, 0, 0); }},
+                      UnboundCase{"KtxOpen", [] { KtxOpen(1, KTX_OPEN_DEFAULT, ""); }},
+                      UnboundCase{"KtxGetAxisParameters",
+                                  [] {
+                                      KtxAxisParameters p{};
+                                      KtxGetAxisParameters(1, 1, &p);
+                                  }}),
+    [](const auto& param) { return std::string(param.param.operation); });
+
+}  // namespace
