@@ -33,7 +33,6 @@ void WhileBusy(Operation operation) {
     gState.busy = 1;
     operation();
     gState.busy = 0;
-    ReadTopSpeeds();
 }
 
 }  // namespace
@@ -56,8 +55,6 @@ void ConfigureJoystick(HWND window) {
     UpdateReadoutLabel(GetDlgItem(window, IDC_X_LABEL), gState.xAxis);
     UpdateReadoutLabel(GetDlgItem(window, IDC_Y_LABEL), gState.yAxis);
     SetScales(SpeedChoice::Fast);
-    // The jogged axes may be others now.
-    ReadTopSpeeds();
     JogFromStick();
 }
 
@@ -86,7 +83,6 @@ void ResetController(HWND window) {
     const HCURSOR kept = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     KtxReset(gState.hController, 0);
     SetCursor(kept);
-    ReadTopSpeeds();
     gState.running = 0;
     gState.pointTotal = 0;
     SetDlgItemInt(window, IDC_INDEX, 0, TRUE);

@@ -87,7 +87,6 @@ BOOL StartUp(HWND window) {
     UpdateReadoutLabel(GetDlgItem(window, IDC_Y_LABEL), gState.yAxis);
     KtxGetVelocity(gState.hController, gState.xAxis.axis, &gState.xAxis.savedVelocity);
     KtxGetVelocity(gState.hController, gState.yAxis.axis, &gState.yAxis.savedVelocity);
-    ReadTopSpeeds();
 
     dozSetCapture(window, JOYSTICKID1, kCapturePeriod, TRUE);
     if (!StoredCalibrated()) RangeFromCapabilities(gState.xAxis, gState.yAxis);

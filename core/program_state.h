@@ -1,7 +1,6 @@
 // The program-wide state: everything the run keeps, in one place.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -24,15 +23,6 @@ struct AxisSettings {
 
 inline constexpr int kIniPathSize = 260;
 
-// An axis's top speed as last read, with the handle, controller and axis it was read for: an
-// entry for another controller or axis is no limit.
-struct TopSpeed {
-    std::int16_t handle;
-    std::int16_t controller;
-    std::int16_t axis;
-    double maxVelocity;  // not known unless greater than 0
-};
-
 struct ProgramState {
     std::int16_t hController;   // open controller when greater than 0
     std::int16_t controllerId;  // number of the controller to open
@@ -49,7 +39,6 @@ struct ProgramState {
     HWND hPlotWnd;
 
     // What the procedures keep for the whole run beyond the fields above.
-    std::array<TopSpeed, 2> topSpeeds;  // jogging: the two jogged axes' top speeds
     // Jogging after a spell without answers: a stick moved since the last catch-up, and the
     // status tick found the controller silent.
     bool stickMovedSinceCatchUp;

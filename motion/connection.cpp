@@ -148,7 +148,6 @@ void ReselectController(HWND window) {
         gState.hController = OpenController(window, gState.controllerId);
         if (gState.hController > 0) {
             gState.busy = 0;
-            ReadTopSpeeds();
             return;
         }
         if (gState.hController < 0) {

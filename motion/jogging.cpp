@@ -60,30 +60,6 @@ bool Jogs(std::uint32_t status) {
     return gState.running == 0;
 }
 
-TopSpeed ReadTopSpeed(std::int16_t axis) {
-    KtxAxisParameters parameters{};
-    const bool known = KtxGetAxisParameters(gState.hController, axis, &parameters) == 0 &&
-                       std::isfinite(parameters.maxVelocity) && parameters.maxVelocity > 0.0;
-    return {gState.hController, gState.controllerId, axis, known ? parameters.maxVelocity : 0.0};
-}
-
-double KnownTopSpeed(std::int16_t axis) {
-    for (const TopSpeed& entry : gState.topSpeeds) {
-        if (entry.handle == gState.hController && entry.controller == gState.controllerId &&
-            entry.axis == axis)
-            return entry.maxVelocity;
-    }
-    return 0.0;
-}
-
-// A stick beyond its calibrated range, or speeds set above what the controller allows, must
-// not command more than the controller's top speed.
-double WithinTopSpeed(std::int16_t axis, double v) {
-    const double top = KnownTopSpeed(axis);
-    if (top > 0.0 && std::fabs(v) > top) return std::copysign(top, v);
-    return v;
-}
-
 void SendJog(const AxisSettings& record, double v) {
     const std::int16_t direction = v >= 0.0 ? DIR_FORWARD : DIR_REVERSE;
     KtxSetDirection(gState.hController, record.axis, direction);
@@ -96,7 +72,7 @@ void Jog(const AxisSettings& record, double scale, std::uint32_t status, std::ui
     double v = JoystickOffset(reading, record) * scale;
     // Never hand the controller an endless or undefined speed: such a command means rest.
     if (!std::isfinite(v)) v = 0.0;
-    SendJog(record, WithinTopSpeed(record.axis, v));
+    SendJog(record, v);
 }
 
 }  // namespace
@@ -105,22 +81,6 @@ void JogAxis(const AxisSettings& record, double scale, std::uint32_t status,
              std::uint16_t reading) {
     gState.stickMovedSinceCatchUp = true;
     Jog(record, scale, status, reading);
-}
-
-void ReadTopSpeeds() {
-    const std::array<TopSpeed, 2> kept = gState.topSpeeds;
-    gState.topSpeeds = {};
-    if (gState.hController <= 0) return;
-    gState.topSpeeds = {ReadTopSpeed(gState.xAxis.axis), ReadTopSpeed(gState.yAxis.axis)};
-    // A read that failed (a controller not answering for a moment) keeps the speed last read for
-    // the same controller and axis: forgetting it would let the next jog go out unlimited.
-    for (TopSpeed& entry : gState.topSpeeds) {
-        for (const TopSpeed& old : kept) {
-            if (entry.maxVelocity <= 0.0 && old.handle == entry.handle &&
-                old.controller == entry.controller && old.axis == entry.axis)
-                entry.maxVelocity = old.maxVelocity;
-        }
-    }
 }
 
 void JogFromStick() {

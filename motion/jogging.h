@@ -20,16 +20,9 @@ double JoystickOffset(std::uint16_t reading, const AxisSettings& record);
 void SetScales(SpeedChoice choice);
 
 // For an axis that was on at the last tick and while no playback runs: direction, velocity and
-// go for the reading. A velocity that is not a finite number commands rest; one above the axis's
-// top speed (as ReadTopSpeeds last read it) commands the top speed.
+// go for the reading. A velocity that is not a finite number commands rest; the controller keeps a
+// faster one to its axis's top speed, as controllers do.
 void JogAxis(const AxisSettings& record, double scale, std::uint32_t status, std::uint16_t reading);
-
-// Reads the top speed (maxVelocity) of the two jogged axes of the open controller, for JogAxis
-// to keep to: after the controller is opened, reset or re-selected, after anything that may
-// change axis parameters, and when the jogged axes change. A read that fails, or no open
-// controller, leaves that axis without a limit of the program's own (the controller still
-// limits its commands). Move events read nothing.
-void ReadTopSpeeds();
 
 // The status tick's reads failed (NoteControllerSilent) or succeeded (NoteControllerAnswers).
 // Commands sent while the controller did not answer may be lost: a stick let go then would leave

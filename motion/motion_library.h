@@ -49,11 +49,3 @@ extern const KtxApi* gKtx;
     }
 #define KTX_LIBRARY_OPERATION(Name, ENUM, ordinal, result, parameters, arguments)
 #include "lib/ketrix/api/ketrix_operations.def"
-
-// Beyond its own operations the program reads one thing the dialog library's operations give:
-// an axis's top speed, which no jog may exceed.
-inline std::int16_t KtxGetAxisParameters(std::int16_t handle, std::int16_t axis,
-                                         KtxAxisParameters* parameters) {
-    assert(motion_detail::gKtx != nullptr && "KtxGetAxisParameters: no motion library is bound");
-    return motion_detail::gKtx->GetAxisParameters(handle, axis, parameters);
-}

@@ -166,52 +166,6 @@ TEST_F(JogAxisTest, AnEndlessSpeedCommandsRest) {
     EXPECT_EQ(fake().Calls()[2].args[2], 0.0);
 }
 
-// The top speed applies to the axis and controller it was read for, only when it is known, and
-// keeps the stick's direction.
-TEST_F(JogAxisTest, NoJogExceedsTheTopSpeedReadForItsAxis) {
-    JogReady();
-    KtxAxisParameters slow = fake().AxisParameters(1);
-    slow.maxVelocity = 1000.0;
-    fake().SetAxisParameters(1, slow);
-    ReadTopSpeeds();
-    SetScales(SpeedChoice::Fast);
-    struct Case {
-        const char* what;
-        std::uint16_t reading;
-        double sent;
-    };
-    const Case kCases[] = {{"full deflection, reverse", 0, 1000.0},
-                           {"full deflection, forward", 65535, 1000.0},
-                           {"below the top speed", 32767 + 2048 + 10, 10.0 * gState.xScale},
-                           {"centred", 32767, 0.0}};
-    for (const Case& c : kCases) {
-        fake().ClearCalls();
-        JogAxis(gState.xAxis, gState.xScale, gState.xStatus, c.reading);
-        ASSERT_EQ(fake().Calls().size(), 4u) << c.what;  // nothing read on a move
-        EXPECT_EQ(fake().Calls()[1].args[2], c.reading < 32767 ? DIR_REVERSE : DIR_FORWARD)
-            << c.what;
-        EXPECT_DOUBLE_EQ(fake().Calls()[2].args[2], c.sent) << c.what;
-    }
-    // Another controller under the handle: the limit read for the old one does not apply.
-    gState.hController = 2;
-    fake().ClearCalls();
-    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
-    EXPECT_DOUBLE_EQ(fake().Calls()[2].args[2], 500000.0);
-    // A read that fails keeps the limit last read for the same controller and axis…
-    gState.hController = 1;
-    fake().SetResult("KtxGetAxisParameters", -10);
-    ReadTopSpeeds();
-    fake().ClearCalls();
-    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
-    EXPECT_DOUBLE_EQ(fake().Calls()[2].args[2], 1000.0);
-    // …and with none read before, leaves the axis without a limit of the program's own.
-    gState.hController = 2;
-    ReadTopSpeeds();
-    fake().ClearCalls();
-    JogAxis(gState.xAxis, gState.xScale, gState.xStatus, 0);
-    EXPECT_DOUBLE_EQ(fake().Calls()[2].args[2], 500000.0);
-}
-
 class AxisButtonsTest : public ProgramFixture {};
 
 TEST_F(AxisButtonsTest, OnAndOff) {

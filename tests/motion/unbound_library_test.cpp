@@ -36,11 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnboundCase{"PldSelectController",
                                   [] { PldSelectController(nullptr, 1, 0, 0); }},
                       UnboundCase{"KtxOpen", [] { KtxOpen(1, KTX_OPEN_DEFAULT, ""); }},
-                      UnboundCase{"KtxGetAxisParameters",
-                                  [] {
-                                      KtxAxisParameters p{};
-                                      KtxGetAxisParameters(1, 1, &p);
-                                  }}),
+                      UnboundCase{"KtxDecodeStatus", [] { KtxDecodeStatus(1, 0, 1); }}),
     [](const auto& param) { return std::string(param.param.operation); });
 
 }  // namespace
