@@ -175,5 +175,13 @@ bool StoredCalibrated() {
 }
 
 bool MarkCalibrated() {
-    return Write(kGeneral, "Calibrated", "1", gState.iniPath);
+    // The zero and range the mark vouches for go first: a run that ends in any way after this
+    // leaves a file whose "calibrated" stands for what it holds.
+    bool written = true;
+    for (const auto& [section, record] :
+         {std::pair{"X Axis", &gState.xAxis}, std::pair{"Y Axis", &gState.yAxis}}) {
+        written &= Write(section, "Zero", FormatInt(record->zero), gState.iniPath);
+        written &= Write(section, "Range", FormatInt(record->range), gState.iniPath);
+    }
+    return Write(kGeneral, "Calibrated", "1", gState.iniPath) && written;
 }

@@ -40,7 +40,9 @@ void RestoreControllerId();
 void LoadBothAxes(std::int16_t axisCount);
 // True when the stored Calibrated is nonzero: the file's joystick zero and range then stand.
 bool StoredCalibrated();
-// The configuration dialog's mark: Calibrated = "1" in General. True when written.
+// The configuration dialog's mark: both axes' Zero and Range as the records hold them, then
+// Calibrated = "1" in General, so the file never says "calibrated" beside another zero. True when
+// all were written.
 bool MarkCalibrated();
 
 // The file's number texts, in the C locale (exposed for the configuration dialog's fields).

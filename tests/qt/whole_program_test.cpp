@@ -161,14 +161,13 @@ TEST_F(WholeProgramTest, AFirstRunIsKeptAndTheNextStartRestoresIt) {
     });
     ASSERT_TRUE(firstRan) << "the main window never showed";
 
-    // The first close's writes: the mark of the accepted configuration first, then the records
-    // and the window settings in the order the close writes them, a blank line before each new
-    // section.
+    // The accepted configuration's writes first (each axis's zero and range, then the mark),
+    // then the records and the window settings in the order the close writes them, a blank line
+    // before each new section.
     const std::vector<std::string> expected = {
-        "[General]",
-        "Calibrated=1",
-        "",
         "[X Axis]",
+        "Zero=32767",
+        "Range=32767",
         "Axis=1",
         "Display=0",
         "FastSpeed=250000.000000",
@@ -176,11 +175,11 @@ TEST_F(WholeProgramTest, AFirstRunIsKeptAndTheNextStartRestoresIt) {
         "MaxTravel=10000.000000",
         "MinTravel=-10000.000000",
         "DeadBand=2048",
-        "Zero=32767",
-        "Range=32767",
         "Flip=0",
         "",
         "[Y Axis]",
+        "Zero=32767",
+        "Range=32767",
         "Axis=2",
         "Display=0",
         "FastSpeed=500000.000000",
@@ -188,9 +187,10 @@ TEST_F(WholeProgramTest, AFirstRunIsKeptAndTheNextStartRestoresIt) {
         "MaxTravel=10000.000000",
         "MinTravel=-10000.000000",
         "DeadBand=2048",
-        "Zero=32767",
-        "Range=32767",
         "Flip=1",
+        "",
+        "[General]",
+        "Calibrated=1",
         "",
         "[Settings]",
         "XPos=150",

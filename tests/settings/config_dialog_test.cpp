@@ -3,6 +3,8 @@
 // around it (the Calibrated mark, the readout labels, the fast scales).
 #include "settings/config_dialog.h"
 
+#include "platform/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -559,6 +561,15 @@ TEST_F(ConfigureJoystickTest, OkMarksCalibratedAndSetsLabelsAndFastScalesFromThe
     });
     EXPECT_TRUE(StoredCalibrated());
     EXPECT_EQ(headless::FileText(kPath).rfind("[X Axis]\nAxis=1\n", 0), 0u) << "the rest kept";
+    // The zero and range the mark stands for are in the file with it, not only at the close.
+    for (const auto& [section, record] :
+         {std::pair{"X Axis", &gState.xAxis}, std::pair{"Y Axis", &gState.yAxis}}) {
+        char text[40] = {};
+        GetPrivateProfileStringA(section, "Zero", "", text, sizeof text, kPath);
+        EXPECT_EQ(std::string(text), std::to_string(record->zero)) << section;
+        GetPrivateProfileStringA(section, "Range", "", text, sizeof text, kPath);
+        EXPECT_EQ(std::string(text), std::to_string(record->range)) << section;
+    }
     EXPECT_EQ(xLabel, "Vel");
     EXPECT_EQ(yLabel, "Err");
     EXPECT_EQ(gState.xScale, 3000.0 / (32767 - 2047));

@@ -346,13 +346,19 @@ TEST_F(SettingsFileTest, WindowSettingsFollowTheWindowAndTheCheckMark) {
     EXPECT_EQ(gState.controllerId, -2);  // the first ControllerID line counts
 }
 
-TEST_F(SettingsFileTest, CalibratedMarkIsOnlyEverWrittenAsOne) {
+// The mark goes with the zero and range it vouches for, written before it.
+TEST_F(SettingsFileTest, CalibratedMarkIsOnlyEverWrittenAsOneWithTheZeroAndRange) {
     headless::SetFileText(kPath, "[X Axis]\nAxis=1\n");
+    gState.xAxis.zero = 100;
+    gState.xAxis.range = 5000;
+    gState.yAxis.zero = -7;
+    gState.yAxis.range = 70000;
     EXPECT_FALSE(StoredCalibrated());
     EXPECT_TRUE(MarkCalibrated());
     EXPECT_TRUE(StoredCalibrated());
     EXPECT_EQ(Lines(headless::FileText(kPath)),
-              (std::vector<std::string>{"[X Axis]", "Axis=1", "[General]", "Calibrated=1"}));
+              (std::vector<std::string>{"[X Axis]", "Axis=1", "Zero=100", "Range=5000", "[Y Axis]",
+                                        "Zero=-7", "Range=70000", "[General]", "Calibrated=1"}));
 }
 
 TEST_F(SettingsFileTest, PathIsBesideTheProgramOrEmptyWhenItCannotFit) {
