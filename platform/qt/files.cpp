@@ -29,6 +29,7 @@
 
 namespace {
 
+#ifdef DOZ_TEST_HOOKS
 std::function<bool(dozqt::ProfileWriteStep)>& WriteFailure() {
     static std::function<bool(dozqt::ProfileWriteStep)> fails;
     return fails;
@@ -37,6 +38,11 @@ std::function<bool(dozqt::ProfileWriteStep)>& WriteFailure() {
 bool Fails(dozqt::ProfileWriteStep step) {
     return WriteFailure() && WriteFailure()(step);
 }
+#else
+constexpr bool Fails(dozqt::ProfileWriteStep) {
+    return false;
+}
+#endif
 
 std::optional<std::string> ReadFile(const char* path) {
     QFile file(QString::fromLocal8Bit(path));
@@ -120,10 +126,16 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     return file.commit() ? TRUE : FALSE;
 }
 
+#ifdef DOZ_TEST_HOOKS
 namespace dozqt {
 
 void SetProfileWriteFailure(std::function<bool(ProfileWriteStep)> fails) {
     WriteFailure() = std::move(fails);
 }
 
+void SetModulePath(const std::string& path) {
+    Backend().modulePath = path;
+}
+
 }  // namespace dozqt
+#endif
