@@ -6,9 +6,10 @@ set(hooks
   # The simulator's faults and look inside (lib/ketrix/simulator/simulator_faults.h).
   KetrixFailNextCalls KetrixFreezeAxis KetrixSetFollowingErrorOffset KetrixSetExtraReadDelay
   KetrixDelayRead KetrixSetUnresponsive KetrixClearFaults KetrixAxisSnapshot
-  # The Qt backend's profile-write failures, moved program file and first-tick note (platform/qt
-  # files.cpp, timers.cpp).
-  SetProfileWriteFailure SetModulePath NoteFirstTick)
+  # File replacement's injected failures (lib/initext/atomic_file.h).
+  SetReplaceFileFaults
+  # The Qt backend's moved program file and first-tick note (platform/qt files.cpp, timers.cpp).
+  SetModulePath NoteFirstTick)
 
 execute_process(COMMAND "${NM}" -C "${PROGRAM}" RESULT_VARIABLE failed OUTPUT_VARIABLE symbols
                 ERROR_VARIABLE errors)
