@@ -1,10 +1,6 @@
 #include "lib/plondu/axis_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "lib/initext/atomic_file.h"
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
 #include "lib/initext/user_config.h"
@@ -142,41 +139,15 @@ std::string Format(double v) {
 
 std::string g_writeError;  // why the last save could not write the store; "" when it could
 
-// Replaces the file whole: the text goes to a temporary file beside it, which is flushed to the
-// disk and renamed over the old file. A step that fails removes the temporary file, leaves the
-// old file as it was and says why in g_writeError.
+// Replaces the file whole (initext::ReplaceFileText), making its folder first when there is none:
+// the first save goes into a configuration folder that may not exist yet.
 bool WriteWhole(const std::string& path, const std::string& text) {
-    g_writeError.clear();
-    const auto fail = [&](const std::string& what, int error) {
-        g_writeError = what + ": " + std::strerror(error);
-        return false;
-    };
-    std::error_code ec;
     const std::filesystem::path target(path);
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(temporary, errno);
-    std::size_t written = 0;
-    int error = 0;
-    while (written < text.size() && error == 0) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            error = errno;
-        }
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return fail(temporary, error);
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec) return true;
-    ::unlink(temporary.c_str());
-    return fail(path, ec.value());
+    std::error_code ignored;  // a folder that cannot be made fails the write, which says why
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ignored);
+    g_writeError = initext::ReplaceFileText(path, text);
+    return g_writeError.empty();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ inline constexpr std::int16_t PLONDU_ERR_BAD_AXIS_COUNT = -105;
 std::int16_t PlonduSaveAllAxes(std::int16_t handle);
 
 // After PlonduSaveAllAxes gave PLONDU_ERR_WRITE_FAILED: the file and the system's reason
-// ("/home/op/.config/doz/axes.ini.tmp: No space left on device"); "" after any other outcome.
+// ("/home/op/.config/doz/axes.ini: No space left on device"); "" after any other outcome.
 const char* PlonduStoreWriteError();
 
 // Loads the stored parameters into every axis of the controller open under `handle`. Only a

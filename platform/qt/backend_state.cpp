@@ -37,8 +37,4 @@ void ResetBackend() {
     state.modulePath.clear();
 }
 
-void SetModulePath(const std::string& path) {
-    Backend().modulePath = path;
-}
-
 }  // namespace dozqt

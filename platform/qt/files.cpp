@@ -2,41 +2,26 @@
 // Implements: GetModuleFileNameA, GetPrivateProfileIntA, GetPrivateProfileStringA,
 // WritePrivateProfileStringA.
 // The text rules are the shared ones of lib/initext and profile_text. A write builds the whole new
-// text and hands it to QSaveFile: on Linux an unnamed temporary file in the target's folder (a
-// named one, "<file>.XXXXXX", where the file system has no unnamed files), given the old file's
-// permissions, written unbuffered, flushed with fdatasync and renamed over the old file. A killed
-// writer therefore leaves the old or the new text whole; reads open only the file's own name, so a
-// temporary file left behind is never taken for it.
+// text and replaces the file with it through initext::ReplaceFileText (a temporary file
+// "<file>.XXXXXX" beside it, flushed and renamed over it), so a killed writer leaves the old or
+// the new text whole; reads open only the file's own name, so a temporary file left behind is
+// never taken for it.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <algorithm>
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 
+#include "lib/initext/atomic_file.h"
 #include "lib/initext/ini_text.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
-#include "platform/qt/profile_write.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
-
-std::function<bool(dozqt::ProfileWriteStep)>& WriteFailure() {
-    static std::function<bool(dozqt::ProfileWriteStep)> fails;
-    return fails;
-}
-
-bool Fails(dozqt::ProfileWriteStep step) {
-    return WriteFailure() && WriteFailure()(step);
-}
 
 std::optional<std::string> ReadFile(const char* path) {
     QFile file(QString::fromLocal8Bit(path));
@@ -97,33 +82,22 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!old && QFileInfo::exists(QString::fromLocal8Bit(path))) return FALSE;
     const auto text = initext::Set(old.value_or(std::string()), section, key, value);
     if (!text) return FALSE;
-    // A write that changes nothing leaves the file as it is (a close that finds every value as
-    // stored then costs no disk flush), and answers as a rewrite would: FALSE when the file or its
-    // folder cannot be written.
-    if (old && *text == *old) return Writable(path) ? TRUE : FALSE;
-    // Refuses a read-only file or folder; the temporary file is made here. Unbuffered, so that a
-    // full disk fails the write itself: a buffered QSaveFile whose last flush fails still renames
-    // the cut temporary file over the old one and reports success (Qt 6.4).
-    QSaveFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return FALSE;
-    const auto size = static_cast<qint64>(text->size());
-    // A failed step discards the temporary file (QSaveFile's destructor removes it as well).
-    if (Fails(dozqt::ProfileWriteStep::Write) || file.write(text->data(), size) != size ||
-        file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return FALSE;
+    if (old) {
+        // A read-only file is not replaced, though its folder would allow it. A write that changes
+        // nothing leaves the file as it is (a close that finds every value as stored then costs no
+        // disk flush), and answers as a rewrite would.
+        if (!Writable(path)) return FALSE;
+        if (*text == *old) return TRUE;
     }
-    if (Fails(dozqt::ProfileWriteStep::Commit)) {
-        file.cancelWriting();
-        return FALSE;
-    }
-    return file.commit() ? TRUE : FALSE;
+    return initext::ReplaceFileText(path, *text).empty() ? TRUE : FALSE;
 }
 
+#ifdef DOZ_TEST_HOOKS
 namespace dozqt {
 
-void SetProfileWriteFailure(std::function<bool(ProfileWriteStep)> fails) {
-    WriteFailure() = std::move(fails);
+void SetModulePath(const std::string& path) {
+    Backend().modulePath = path;
 }
 
 }  // namespace dozqt
+#endif

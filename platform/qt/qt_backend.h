@@ -118,7 +118,8 @@ struct BackendState {
     // Fonts by handle: the pixel height of the characters, 0 for the window's own size.
     std::map<std::uintptr_t, int> fonts;
     std::uintptr_t windowFont = 0;  // the font a context starts with
-    std::string modulePath;         // what GetModuleFileNameA reports; empty: the program file
+    std::string
+        modulePath;  // what GetModuleFileNameA reports (tests move it); empty: the program file
     // Running timers by window and identifier; a window's go when it is forgotten. The joystick
     // service is not here: SDL's joystick subsystem belongs to the process, and its capture ends
     // with its window too.
@@ -130,8 +131,10 @@ BackendState& Backend();
 // brushes or device contexts, the module path the program file's. Only while no dialog runs.
 void ResetBackend();
 
-// Tests put the program file elsewhere, so the settings file beside it is theirs.
+#ifdef DOZ_TEST_HOOKS
+// Tests put the program file elsewhere, so the settings file beside it is theirs (files.cpp).
 void SetModulePath(const std::string& path);
+#endif
 
 // The handle table. Handles are never reused within a run, so a stale handle finds nothing.
 HWND AddWindow(std::unique_ptr<Window> window);

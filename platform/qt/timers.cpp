@@ -3,9 +3,10 @@
 // The clock is the monotonic clock that Qt's precise timers also run on. A timer's expiry is
 // queued as one pending WM_TIMER per timer, like the desktop's, and dispatched from the event
 // loop; so a handler that opens a modal dialog from WM_TIMER still gets later ticks.
-// With DOZ_FIRST_TICK_FILE set, the moment the first WM_TIMER has been handled (the monotonic
-// clock in nanoseconds) is written to that file, once: how the cost comparison in bench/ sees
-// how long the program took from its start to its first status tick.
+// In test and benchmark builds (DOZ_TEST_HOOKS), with DOZ_FIRST_TICK_FILE set, the moment the
+// first WM_TIMER has been handled (the monotonic clock in nanoseconds) is written to that file,
+// once: how the cost comparison in bench/ sees how long the program took from its start to its
+// first status tick.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -23,9 +24,12 @@
 namespace dozqt {
 namespace {
 constexpr UINT kMinimumPeriod = 10;  // the desktop's USER_TIMER_MINIMUM
+}  // namespace
 
+#ifdef DOZ_TEST_HOOKS
 // Notes the first handled WM_TIMER in DOZ_FIRST_TICK_FILE, when that is set; later ones cost a
-// test of one flag.
+// test of one flag. Not file-local, so that the product's check for hooks would see it by name.
+void NoteFirstTick();
 void NoteFirstTick() {
     static bool noted = false;
     if (noted) return;
@@ -40,7 +44,7 @@ void NoteFirstTick() {
         std::fclose(file);
     }
 }
-}  // namespace
+#endif
 
 class WindowTimer : public QObject {
   public:
@@ -74,7 +78,9 @@ class WindowTimer : public QObject {
         } else {
             SendMessageA(window_, WM_TIMER, static_cast<WPARAM>(id_), 0);
         }
+#ifdef DOZ_TEST_HOOKS
         NoteFirstTick();
+#endif
     }
 
   private:

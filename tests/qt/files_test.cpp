@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -12,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/initext/atomic_file.h"
 #include "platform/profile.h"
-#include "platform/qt/profile_write.h"
 #include "platform/qt/qt_backend.h"
 #include "tests/platform/profile_operations_case.h"
 #include "tests/support/test_folders.h"
@@ -176,19 +177,40 @@ TEST(ProfileFileTest, ReadOnlyFolderRefusesWritesAsTheHeadlessBackendDoes) {
               QStringList{QStringLiteral("brisko.ini")});
 }
 
-// A step of the write that fails (the text into the temporary file, as on a full disk; or
-// between the temporary file written and its rename) leaves the old file whole or still missing,
-// removes the temporary file and answers FALSE; the next write goes through.
+// A read-only file is not replaced, though its folder would allow it; nor is it when the value is
+// already the one stored.
+TEST(ProfileFileTest, ReadOnlyFileRefusesWritesAndKeepsItsText) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = folder.filePath(QStringLiteral("brisko.ini")).toLocal8Bit();
+    ASSERT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "1", path.constData()));
+    {
+        ReadOnlyFolder asOwner(folder.path());  // as an ordinary user who owns folder and file
+        asOwner.Set(true);
+        ASSERT_EQ(::chmod(folder.path().toLocal8Bit().constData(), S_IRWXU), 0);
+        ASSERT_EQ(::chmod(path.constData(), S_IRUSR), 0);
+        EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Axis", "2", path.constData()));
+        EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Axis", "1", path.constData()));
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 7, path.constData()), 1u);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("brisko.ini")});
+}
+
+// A step of the write that fails (the text into the temporary file, as on a full disk; or the
+// rename of the temporary file written whole) leaves the old file whole or still missing, removes
+// the temporary file and answers FALSE; the next write goes through.
 TEST(ProfileFileTest, FailedStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const QByteArray old = "[X Axis]\nAxis=2\n\n[Settings]\nXPos=100\n";
+    enum class Step { Write, Rename };
     const struct {
-        dozqt::ProfileWriteStep step;
+        Step step;
         bool fileThere;
     } cases[] = {
-        {dozqt::ProfileWriteStep::Write, true},
-        {dozqt::ProfileWriteStep::Commit, true},
-        {dozqt::ProfileWriteStep::Write, false},
-        {dozqt::ProfileWriteStep::Commit, false},
+        {Step::Write, true},
+        {Step::Rename, true},
+        {Step::Write, false},
+        {Step::Rename, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "step " << static_cast<int>(c.step) << ", file "
@@ -202,15 +224,25 @@ TEST(ProfileFileTest, FailedStepKeepsTheOldFileAndLeavesNoTemporaryFile) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(old), old.size());
         }
-        int asked = 0;
-        dozqt::SetProfileWriteFailure([&](dozqt::ProfileWriteStep step) {
-            ++asked;
-            return step == c.step;
-        });
+        int failed = 0;
+        initext::ReplaceFileFaults faults;
+        if (c.step == Step::Write) {
+            faults.write = [&](int, const char*, std::size_t) -> long {
+                ++failed;
+                errno = ENOSPC;
+                return -1;
+            };
+        } else {
+            faults.failRename = [&] {
+                ++failed;
+                return true;
+            };
+        }
+        initext::SetReplaceFileFaults(faults);
         EXPECT_FALSE(WritePrivateProfileStringA("Settings", "XPos", "-4", path.constData()));
         EXPECT_FALSE(WritePrivateProfileStringA("Y Axis", "Axis", "1", path.constData()));
-        dozqt::SetProfileWriteFailure(nullptr);
-        EXPECT_EQ(asked, c.step == dozqt::ProfileWriteStep::Write ? 2 : 4);
+        initext::SetReplaceFileFaults({});
+        EXPECT_EQ(failed, 2);
 
         const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         if (c.fileThere) {

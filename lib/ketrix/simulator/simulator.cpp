@@ -1,4 +1,5 @@
-// The simulated controllers behind the KtxApi table, their parameters API and test faults.
+// The simulated controllers behind the KtxApi table, their parameters API and, in test builds
+// (DOZ_TEST_HOOKS), their test faults.
 //
 // One simulator lives at a time (the last KetrixSimulator() call made it). Time is the host's
 // clock: every call first brings its controller up to the clock (Axis::Advance), so motion does
@@ -18,9 +19,12 @@
 
 #include "lib/initext/user_config.h"
 #include "lib/ketrix/api/axis_parameters.h"
+#include "lib/ketrix/api/operations.h"
 #include "lib/ketrix/simulator/axis_model.h"
 #include "lib/ketrix/simulator/controller_config.h"
+#ifdef DOZ_TEST_HOOKS
 #include "lib/ketrix/simulator/simulator_faults.h"
+#endif
 
 namespace {
 
@@ -620,9 +624,12 @@ constexpr KtxApi kTable = {
 #include "lib/ketrix/api/ketrix_operations.def"
 };
 
+#ifdef DOZ_TEST_HOOKS
+// The test faults name controllers by number, open or not.
 Controller* ControllerNumbered(std::int16_t number) {
     return g_sim ? g_sim->ByNumber(number) : nullptr;
 }
+#endif
 
 }  // namespace
 
@@ -671,7 +678,8 @@ const char* KetrixConfigurationDiagnostics(void) {
     return g_configDiagnostics.c_str();
 }
 
-// --- Test faults -------------------------------------------------------------------------------
+// --- Test faults (test builds only) -----------------------------------------------------------
+#ifdef DOZ_TEST_HOOKS
 
 int16_t KetrixFailNextCalls(KtxOperation operation, uint32_t count, int16_t code) {
     if (!g_sim || operation < 0 || operation >= KTX_OP_COUNT || code >= 0)
@@ -757,3 +765,5 @@ int16_t KetrixAxisSnapshot(int16_t controller, int16_t axis, KtxAxisSnapshot* sn
     snapshot->direction = a->Direction();
     return KTX_OK;
 }
+
+#endif  // DOZ_TEST_HOOKS

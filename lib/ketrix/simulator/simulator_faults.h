@@ -9,6 +9,11 @@
 #ifndef KETRIX_SIMULATOR_FAULTS_H
 #define KETRIX_SIMULATOR_FAULTS_H
 
+/* The product is built without these (link ketrix_simulator_hooks for them). */
+#ifndef DOZ_TEST_HOOKS
+#error "the simulator's test faults exist in builds with DOZ_TEST_HOOKS only"
+#endif
+
 #include <stdint.h>
 
 #include "lib/ketrix/api/ketrix.h"

@@ -1,0 +1,134 @@
+// ReplaceFileText on POSIX systems: every system call of the replacement is in this file, so a
+// Windows variant replaces this file alone.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "lib/initext/atomic_file.h"
+
+namespace initext {
+namespace {
+
+#ifdef DOZ_TEST_HOOKS
+ReplaceFileFaults& Faults() {
+    static ReplaceFileFaults faults;
+    return faults;
+}
+#endif
+
+long WriteSome(int fd, const char* data, std::size_t size) {
+#ifdef DOZ_TEST_HOOKS
+    if (Faults().write) return Faults().write(fd, data, size);
+#endif
+    return ::write(fd, data, size);
+}
+
+bool RenameFails() {
+#ifdef DOZ_TEST_HOOKS
+    if (Faults().failRename && Faults().failRename()) {
+        errno = EIO;
+        return true;
+    }
+#endif
+    return false;
+}
+
+// 0 when all of `text` went into the file, else the reason.
+int WriteAll(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const long n = WriteSome(fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            return EIO;  // no progress and no reason given: trying again could loop for ever
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// The file a symbolic link names (a link that names nothing is itself replaced), else `path`.
+std::string FollowLink(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes "<path>.XXXXXX" afresh, as mkstemp does, but with the mode a new file gets from open()
+// (what the process's mask leaves of 0666) rather than mkstemp's 0600. -1 with errno on failure.
+int CreateTemporary(const std::string& path, std::string& name) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    for (int tries = 0; tries < 100; ++tries) {
+        name = path + ".";
+        for (int i = 0; i < 6; ++i) name += kLetters[letter(random)];
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno is EEXIST
+}
+
+// The folder's own entry for the new file reaches the disk too. A file system that cannot flush
+// folders still has the file replaced, so a failure here is not one of the replacement.
+void FlushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string ReplaceFileText(const std::string& path, std::string_view text) {
+    const std::string target = FollowLink(path);
+    const auto failed = [&](int error) { return target + ": " + std::strerror(error); };
+
+    std::string temporary;
+    const int fd = CreateTemporary(target, temporary);
+    if (fd < 0) return failed(errno);
+    struct stat old {};
+    int error = 0;
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) error = errno;
+    if (error == 0) error = WriteAll(fd, text);
+    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && (RenameFails() || ::rename(temporary.c_str(), target.c_str()) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failed(error);
+    }
+    FlushFolder(FolderOf(target));
+    return {};
+}
+
+#ifdef DOZ_TEST_HOOKS
+void SetReplaceFileFaults(ReplaceFileFaults faults) {
+    Faults() = std::move(faults);
+}
+#endif
+
+}  // namespace initext
