@@ -156,6 +156,23 @@ TEST_F(AxisTest, ALongGapOfTheClockIsSimulatedWhole) {
     }
 }
 
+// A gap of 2^31 ms or more wraps the 32-bit count so that the clock seems far behind: it is a
+// gap, simulated whole, and the axis still obeys a stop afterwards.
+TEST_F(AxisTest, AGapBeyondHalfTheClocksRangeIsSimulatedAndTheAxisStillStops) {
+    const std::int16_t h = OpenReady(1, KTX_MODE_JOG);
+    ASSERT_EQ(api->SetVelocity(h, 1, 1000.0), 0);
+    ASSERT_EQ(api->Go(h, 1), 0);
+    clock.now += 1000;
+    const double before = Snapshot(1, 1).commandPosition;
+    clock.now += (1u << 31) + 5000u;
+    const KtxAxisSnapshot after = Snapshot(1, 1);
+    EXPECT_GT(after.commandPosition, before) << "the gap was taken for a clock running back";
+    ASSERT_EQ(api->Stop(h, 1), 0);
+    clock.now += 2000;
+    EXPECT_FALSE(Snapshot(1, 1).moving) << "the axis ignored Stop after the gap";
+    EXPECT_EQ(Snapshot(1, 1).commandVelocity, 0.0);
+}
+
 TEST_F(AxisTest, AClockThatSeemsToRunBackNeverSimulatesASpanTwice) {
     const std::int16_t h = OpenReady(1, KTX_MODE_JOG);  // a stepper: no lag, easy numbers
     ASSERT_EQ(api->SetVelocity(h, 1, 1000.0), 0);

@@ -28,6 +28,10 @@
 
 namespace {
 
+// How far back a clock may seem to step and still be taken for one running back; a larger step
+// back is a long gap forward that wrapped the 32-bit count.
+constexpr std::uint32_t kLongestClockStepBackMs = 1u << 30;
+
 using ketrix::Axis;
 using ketrix::ControllerSetup;
 
@@ -127,7 +131,10 @@ struct Simulator {
     void Advance(Controller& c) {
         const std::uint32_t now = Now();
         const std::uint32_t elapsed = now - c.lastMs;  // unsigned: a wrapping clock still counts
-        if (elapsed == 0 || elapsed > UINT32_MAX / 2) return;
+        // A reading a little behind the last is a clock running back: it adds nothing, and the
+        // anchor stays, so no span is simulated twice. Further behind than any clock runs back,
+        // it is a gap of 2^31 ms or more seen through the 32-bit count: simulated whole.
+        if (elapsed == 0 || -elapsed <= kLongestClockStepBackMs) return;
         c.lastMs = now;
         for (auto& axis : c.Axes()) axis.Advance(elapsed);
     }
