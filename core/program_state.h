@@ -43,6 +43,10 @@ struct ProgramState {
     // status tick found the controller silent.
     bool stickMovedSinceCatchUp;
     bool controllerWasSilent;
+    // The status tick found the controller answering too slowly: it reads nothing more but a probe
+    // a second until the controller answers in time again.
+    bool controllerTooSlow;
+    DWORD slowProbeAt;  // GetTickCount of the last probe
     // An error report ended the main window: the reports still open do nothing more with it.
     bool windowEndedByReport;
     // The plot's window class is registered once per run (even when that fails); its marker is

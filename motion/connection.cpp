@@ -20,15 +20,11 @@
 namespace {
 
 constexpr std::int16_t kMinimumAxes = 2;
-constexpr int kSpeedTestReads = 50;
-constexpr DWORD kSpeedTestLimitMs = 500;
 
 constexpr const char* kNotEnoughAxesText =
     "This application requires a minimum of two (2) installed motor axes\n"
     "on your motion controller. Click OK to select a different controller.";
-constexpr const char* kTooSlowText =
-    "The communications interface of the selected motion controller is too slow\n"
-    "to support this application. Click OK to select a different controller.";
+constexpr const char* kTooSlowAtOpenText = " Click OK to select a different controller.";
 
 // The library's description of `code`. The buffer starts empty and its last byte is kept a
 // terminator, so a failed call or a library that fills it to the brim still leaves a text.
@@ -97,7 +93,8 @@ std::int16_t OpenController(HWND window, std::int16_t controllerNumber) {
         return 0;
     }
     if (!AnswersFastEnough(h)) {
-        MessageBoxA(window, kTooSlowText, "Error - Interface Too Slow", MB_ICONWARNING | MB_OK);
+        const std::string text = std::string(kTooSlowText) + kTooSlowAtOpenText;
+        MessageBoxA(window, text.c_str(), kTooSlowCaption, MB_ICONWARNING | MB_OK);
         KtxClose(h);
         return 0;
     }

@@ -5,6 +5,19 @@
 
 #include "platform/types.h"
 
+// How fast a controller must answer: the open check's 50 reads within 500 ms, and the status
+// tick's reads at the same rate.
+inline constexpr int kSpeedTestReads = 50;
+inline constexpr DWORD kSpeedTestLimitMs = 500;
+inline constexpr DWORD kReadLimitMs = kSpeedTestLimitMs / kSpeedTestReads;
+
+// What the operator is told of a controller too slow for the program; the open check and the
+// status tick go on from it with what each does next.
+inline constexpr const char* kTooSlowText =
+    "The communications interface of the selected motion controller is too slow\n"
+    "to support this application.";
+inline constexpr const char* kTooSlowCaption = "Error - Interface Too Slow";
+
 // Opens the controller and accepts it only with at least two axes and 50 reads of its first axis
 // within 500 ms. Returns the accepted handle (> 0), with every installed axis in jog mode (all
 // initialised first by the dialog library when the main window's auto-initialise item is ticked)

@@ -6,11 +6,14 @@
 #include "core/display_kind.h"
 #include "core/resource_ids.h"
 #include "core/whole_number_text.h"
+#include "motion/connection.h"
 #include "motion/dialog_library.h"
 #include "motion/jogging.h"
 #include "motion/motion_library.h"
 #include "motion/points.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
+#include "platform/timer.h"
 #include "platform/window.h"
 
 namespace {
@@ -23,6 +26,42 @@ WPARAM LampState(std::uint32_t status) {
 
 bool AtTarget(std::uint32_t status) {
     return KtxDecodeStatus(gState.hController, status, COND_AT_TARGET) > 0;
+}
+
+constexpr DWORD kSlowProbePeriodMs = 1000;
+constexpr const char* kTooSlowInTickText =
+    "\n\nThe jogging axes were brought to rest. The display is updated again once the "
+    "controller answers in time.";
+
+// The reads a tick makes: both status words, both positions, and each readout's second quantity.
+int TickReads() {
+    int reads = 4;
+    for (const AxisSettings* r : {&gState.xAxis, &gState.yAxis}) {
+        if (r->display == DISPLAY_VELOCITY || r->display == DISPLAY_FOLLOWING_ERROR) ++reads;
+    }
+    return reads;
+}
+
+// Reads that took longer than the open check allows would hold the window, the joystick and a
+// centred stick's rest for as long: the jogging axes are brought to rest and the operator told,
+// once, and the tick reads nothing more until a probe answers in time.
+void EnterTooSlow(HWND window) {
+    gState.controllerTooSlow = true;
+    gState.slowProbeAt = GetTickCount();
+    RestJoggingAxes();
+    const std::string text = std::string(kTooSlowText) + kTooSlowInTickText;
+    MessageBoxA(window, text.c_str(), kTooSlowCaption, MB_ICONWARNING | MB_OK);
+}
+
+// One timed read a second while the controller is too slow; true once it answers in time.
+bool ProbeAnswersInTime() {
+    const DWORD now = GetTickCount();
+    if (now - gState.slowProbeAt < kSlowProbePeriodMs) return false;
+    KtxGetStatus(gState.hController, gState.xAxis.axis);
+    gState.slowProbeAt = GetTickCount();
+    if (gState.slowProbeAt - now > kReadLimitMs) return false;
+    gState.controllerTooSlow = false;
+    return true;
 }
 
 // A failed read's word is no status: stored, it would read as "off", and jogging would send
@@ -42,7 +81,9 @@ bool ReadStatus(const AxisSettings& record, std::uint32_t& status) {
 
 void PollTick(HWND window) {
     if (gState.busy != 0) return;
+    if (gState.controllerTooSlow && !ProbeAnswersInTime()) return;
 
+    const DWORD start = GetTickCount();
     if (!ReadStatus(gState.xAxis, gState.xStatus)) return;
     SendDlgItemMessageA(window, IDC_X_LED, BM_SETCHECK, LampState(gState.xStatus), 0);
 
@@ -51,6 +92,10 @@ void PollTick(HWND window) {
 
     UpdateReadout(GetDlgItem(window, IDC_X_READOUT), gState.xAxis, gState.hController);
     UpdateReadout(GetDlgItem(window, IDC_Y_READOUT), gState.yAxis, gState.hController);
+    if (GetTickCount() - start > static_cast<DWORD>(TickReads()) * kReadLimitMs) {
+        EnterTooSlow(window);
+        return;
+    }
     UpdatePlot(gState.hPlotWnd, gState.xAxis, gState.yAxis);
 
     if (gState.running != 0 && AtTarget(gState.xStatus) && AtTarget(gState.yStatus)) {

@@ -14,7 +14,10 @@
 // while playback runs and both words just read show COND_AT_TARGET (Y asked only when X holds),
 // takes a playback step. A lamp shows LED_ALERT when COND_ALERT holds, else LED_ON when
 // COND_ENABLED holds (asked only then), else LED_OFF; lamps and readouts are rewritten on every
-// tick.
+// tick. The tick's reads are timed: taking longer than the open check allows a read (10 ms) puts
+// the controller in the too-slow state before the plot and playback: the jogging axes get rest,
+// the operator is told once, and later ticks read nothing but one timed status read a second
+// until that answers in time, when the tick goes on as usual.
 void PollTick(HWND window);
 
 // Reads the axis's position into the record's `position` and sets the readout's text to the
