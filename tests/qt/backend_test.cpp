@@ -2,13 +2,18 @@
 // and registrations that fail being reported.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "lib/plondu/plondu.h"
 #include "platform/paint.h"
 #include "platform/profile.h"
+#include "platform/shell.h"
 #include "platform/window_class.h"
 #include "tests/qt/qt_test_support.h"
+#include "tests/support/test_folders.h"
 
 using namespace qttest;
 
@@ -97,3 +102,37 @@ TEST_F(BackendTest, RegistrationsThatFailAreReported) {
 }
 
 }  // namespace
+
+// The shell: a launcher that would start is no proof that anything can show the page. With no
+// handler configured for it the call answers below 32, so the operator is told; with one, the
+// launcher is run.
+TEST(ShellTest, NoConfiguredHandlerIsAFailureTheProgramShows) {
+    const std::filesystem::path bin = ProcessFolders().Home() / "shell-bin";
+    std::filesystem::create_directories(bin);
+    const auto script = [&](const char* name, const std::string& body) {
+        const std::filesystem::path path = bin / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    const std::filesystem::path opened = ProcessFolders().Home() / "opened";
+    script("xdg-open", "echo \"$1\" > '" + opened.string() + "'");
+    const std::string page = (ProcessFolders().Home() / "page.html").string();
+    std::ofstream(page) << "<html></html>\n";
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+
+    script("xdg-mime", "exit 0");  // asked, and names no handler
+    const auto none = reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(nullptr, nullptr, page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    EXPECT_LT(none, 32);
+    EXPECT_FALSE(std::filesystem::exists(opened)) << "the launcher ran with no handler";
+
+    script("xdg-mime", "echo browser.desktop");
+    const auto some = reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(nullptr, nullptr, page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    EXPECT_GT(some, 32);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(opened); }, 10000))
+        << "the launcher was not run";
+
+    qputenv("PATH", path);
+}
