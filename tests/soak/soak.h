@@ -30,14 +30,15 @@ struct Step {
 };
 
 struct Options {
-    // The velocity check's limit as a share of the axis's maximum velocity. Below 1 it is a
+    // The axis speed check's limit as a share of the axis's maximum velocity. Below 1 it is a
     // deliberately broken invariant that ordinary jogging breaks, to see a failure shrink.
     double velocityLimitShare = 1.0;
 };
 
 struct Outcome {
-    std::string invariant;  // the invariant that broke: "motion", "velocity", …; empty when none
-    std::string failure;    // what broke, at which event
+    // The invariant that broke: "motion", "velocity", "rest", …; empty when none.
+    std::string invariant;
+    std::string failure;  // what broke, at which event
     // A replay that went off its script: a message box or dialog came with no answer queued, or
     // the answer queued for a dialog did not end it. doz-scenario would stop such a script too.
     bool offScript = false;
