@@ -53,6 +53,7 @@ struct RestFault {
     std::string check;  // the call as the scenario trace shows it
 };
 std::vector<RestFault> gRestFaults;
+std::uint64_t gRestVelocities = 0;  // velocities the rest check saw, since the run began
 
 // Axes whose motion command the controller refused (axis 0: every axis), since last asked.
 std::vector<std::int16_t> gRefused;
@@ -84,6 +85,7 @@ bool JoggedAtRest(std::int16_t handle, std::int16_t axis) {
 std::int16_t CheckedSetVelocity(std::int16_t handle, std::int16_t axis, double velocity) {
     const bool atRest = JoggedAtRest(handle, axis);
     const std::int16_t result = gInner->SetVelocity(handle, axis, velocity);
+    if (atRest) ++gRestVelocities;
     if (atRest && velocity != 0.0) {
         gRestFaults.push_back(
             {"KtxSetVelocity(" + std::to_string(handle) + ", " + std::to_string(axis) + ", " +
@@ -276,6 +278,7 @@ class Soak final : public headless::Driver {
         std::error_code ec;
         std::filesystem::remove(PlonduAxisStorePath(), ec);
         gRestFaults.clear();
+        gRestVelocities = 0;
         headless::SetDriver(this);
     }
 
@@ -299,6 +302,7 @@ class Soak final : public headless::Driver {
         out.events = done_;
         out.starts = starts_;
         out.movingChecks = movingChecks_;
+        out.restVelocities = gRestVelocities;
         return out;
     }
 

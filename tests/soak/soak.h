@@ -46,7 +46,8 @@ struct Outcome {
     std::string script;        // the run as a scenario script, with the last state as checks
     std::uint64_t events = 0;  // script lines that act (answers, checks and dumps not counted)
     std::uint64_t starts = 0;
-    std::uint64_t movingChecks = 0;  // checks that found an axis moving: how much was exercised
+    std::uint64_t movingChecks = 0;    // checks that found an axis moving: how much was exercised
+    std::uint64_t restVelocities = 0;  // velocities the rest check saw sent with the stick at rest
 };
 
 // A random run of `events` events from `seed`.

@@ -77,10 +77,13 @@ TEST(Soak, RandomEventsKeepTheInvariants) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
             .count();
-    std::printf("soak: %llu events in %lld ms; %llu starts, %llu axis checks found motion\n",
-                static_cast<unsigned long long>(run.events), static_cast<long long>(ms),
-                static_cast<unsigned long long>(run.starts),
-                static_cast<unsigned long long>(run.movingChecks));
+    std::printf(
+        "soak: %llu events in %lld ms; %llu starts, %llu axis checks found motion, %llu velocities "
+        "sent with the stick at rest\n",
+        static_cast<unsigned long long>(run.events), static_cast<long long>(ms),
+        static_cast<unsigned long long>(run.starts),
+        static_cast<unsigned long long>(run.movingChecks),
+        static_cast<unsigned long long>(run.restVelocities));
     WriteFile("DOZ_SOAK_SCRIPT", run.script);
     if (!run.failure.empty()) {
         const auto budget = std::chrono::seconds(EnvNumber("DOZ_SOAK_SHRINK_SECONDS", 60));
