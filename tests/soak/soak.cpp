@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/library_binding.h"
@@ -42,22 +43,17 @@ constexpr UINT kCapturePeriodMs = 55;
 
 const KtxApi* gInner = nullptr;
 KtxApi gChecked{};
-double gLimitShare = 1.0;
+// The operating mode the program last asked for, by handle and axis, whether or not the call went
+// through: what the program believes the axis is doing.
+std::map<std::pair<std::int16_t, std::int16_t>, std::int16_t> gModes;
 
-struct VelocityFault {
+// Velocities sent to an axis the stick jogs while the stick rests at its calibrated zero.
+struct RestFault {
     std::string what;
     std::string check;  // the call as the scenario trace shows it
 };
-std::vector<VelocityFault> gVelocityFaults;
-
-// The speed limit of an axis of a built-in controller; 0 when there is no such axis.
-double SpeedLimit(std::int16_t controller, std::int16_t axis) {
-    for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
-        if (c.number == controller && axis >= 1 && static_cast<std::size_t>(axis) <= c.axes.size())
-            return c.axes[static_cast<std::size_t>(axis) - 1].maxVelocity;
-    }
-    return 0.0;
-}
+std::vector<RestFault> gRestFaults;
+std::uint64_t gRestVelocities = 0;  // velocities the rest check saw, since the run began
 
 // Axes whose motion command the controller refused (axis 0: every axis), since last asked.
 std::vector<std::int16_t> gRefused;
@@ -67,13 +63,33 @@ std::int16_t Noted(std::int16_t axis, std::int16_t result) {
     return result;
 }
 
+// Whether a velocity for `axis` can only be a jog from a stick at rest: the program has the axis
+// in jog mode, no playback runs, and every record that jogs the axis reads its stick exactly at
+// that record's zero. Asked of the stick and the records alone, not of the jogging arithmetic.
+bool JoggedAtRest(std::int16_t handle, std::int16_t axis) {
+    if (gState.hController <= 0 || handle != gState.hController || gState.running != 0)
+        return false;
+    const auto mode = gModes.find({handle, axis});
+    if (mode == gModes.end() || mode->second != KTX_MODE_JOG) return false;
+    const JOYINFO stick = headless::StickState();
+    bool jogged = false;
+    for (const auto& [record, reading] :
+         {std::pair{&gState.xAxis, stick.wXpos}, std::pair{&gState.yAxis, stick.wYpos}}) {
+        if (record->axis != axis) continue;
+        if (static_cast<std::int64_t>(reading) != record->zero) return false;
+        jogged = true;
+    }
+    return jogged;
+}
+
 std::int16_t CheckedSetVelocity(std::int16_t handle, std::int16_t axis, double velocity) {
-    const double limit = SpeedLimit(gState.controllerId, axis) * gLimitShare;
+    const bool atRest = JoggedAtRest(handle, axis);
     const std::int16_t result = gInner->SetVelocity(handle, axis, velocity);
-    if (!std::isfinite(velocity) || (limit > 0.0 && std::fabs(velocity) > limit)) {
-        gVelocityFaults.push_back(
+    if (atRest) ++gRestVelocities;
+    if (atRest && velocity != 0.0) {
+        gRestFaults.push_back(
             {"KtxSetVelocity(" + std::to_string(handle) + ", " + std::to_string(axis) + ", " +
-                 std::to_string(velocity) + ") beyond the limit " + std::to_string(limit),
+                 std::to_string(velocity) + ") with the stick at its calibrated zero",
              "KtxSetVelocity(" + std::to_string(handle) + ", " + std::to_string(axis) + ", " +
                  trace_text::Real(velocity) + ") = " + std::to_string(result)});
     }
@@ -96,6 +112,7 @@ std::int16_t CheckedEnableAxis(std::int16_t handle, std::int16_t axis, std::int1
 }
 std::int16_t CheckedSetOperatingMode(std::int16_t handle, std::int16_t axis, std::int16_t reserved,
                                      std::int16_t mode) {
+    gModes[{handle, axis}] = mode;
     return Noted(axis, gInner->SetOperatingMode(handle, axis, reserved, mode));
 }
 
@@ -112,6 +129,7 @@ void BindCheckedSimulator() {
     gChecked.EnableAxis = CheckedEnableAxis;
     gChecked.SetOperatingMode = CheckedSetOperatingMode;
     gRefused.clear();
+    gModes.clear();
     BindMotionLibrary(&gChecked);
 }
 
@@ -157,7 +175,7 @@ DWORD LongestStopMs() {
 
 class Soak final : public headless::Driver {
   public:
-    explicit Soak(const Options& options) { gLimitShare = options.velocityLimitShare; }
+    explicit Soak(const Options& options) : limitShare_(options.velocityLimitShare) {}
 
     Outcome Generate(std::uint64_t seed, std::uint64_t events) {
         generating_ = true;
@@ -259,7 +277,8 @@ class Soak final : public headless::Driver {
         // Each run starts with no axis store, as doz-scenario's scratch folder does.
         std::error_code ec;
         std::filesystem::remove(PlonduAxisStorePath(), ec);
-        gVelocityFaults.clear();
+        gRestFaults.clear();
+        gRestVelocities = 0;
         headless::SetDriver(this);
     }
 
@@ -283,6 +302,7 @@ class Soak final : public headless::Driver {
         out.events = done_;
         out.starts = starts_;
         out.movingChecks = movingChecks_;
+        out.restVelocities = gRestVelocities;
         return out;
     }
 
@@ -340,10 +360,13 @@ class Soak final : public headless::Driver {
             answers_.clear();
         }
         ++done_;
-        for (const VelocityFault& v : gVelocityFaults) {
-            if (Fail("velocity", v.what)) finalChecks_.push_back("# CHECK: " + v.check);
+        for (const RestFault& r : gRestFaults) {
+            if (Fail("rest", r.what)) {
+                finalChecks_.push_back("# CHECK: " + r.check);
+                RecordChecks();
+            }
         }
-        gVelocityFaults.clear();
+        gRestFaults.clear();
         return ran;
     }
 
@@ -587,8 +610,17 @@ class Soak final : public headless::Driver {
 
     void Move() {
         long x = 32767, y = 32767;
-        const long kind = Uniform(0, 9);
-        if (kind >= 3) {
+        const long kind = Uniform(0, 11);
+        // Exactly at the calibrated rest of an axis, the other one there or anywhere: a stick
+        // left at rest must command nothing, whatever the dead band.
+        const auto rest = [](const AxisSettings& a) {
+            return static_cast<long>(std::clamp<std::int32_t>(a.zero, 0, 65535));
+        };
+        if (kind >= 10) {
+            const bool both = Chance(50);
+            x = both || kind == 10 ? rest(gState.xAxis) : Uniform(0, 65535);
+            y = both || kind == 11 ? rest(gState.yAxis) : Uniform(0, 65535);
+        } else if (kind >= 3) {
             x = Uniform(0, 65535);
             y = Uniform(0, 65535);
         } else if (kind >= 1) {  // inside the dead band of the default calibration
@@ -665,27 +697,63 @@ class Soak final : public headless::Driver {
     // so that `doz-scenario --check` shows that a replay comes to the same state.
     bool Snapshot(std::int16_t controller, std::int16_t axis, KtxAxisSnapshot& s) {
         if (KetrixAxisSnapshot(controller, axis, &s) < 0) return false;
-        dumps_.push_back("dump axis " + std::to_string(controller) + " " + std::to_string(axis));
-        dumps_.push_back("# CHECK: axis " + std::to_string(controller) + "." +
-                         std::to_string(axis) + " position " + trace_text::Real(s.actualPosition) +
-                         " command " + trace_text::Real(s.commandPosition) + " velocity " +
-                         trace_text::Real(s.commandVelocity));
+        const std::vector<std::string> lines = AxisChecks(controller, axis, s);
+        dumps_.insert(dumps_.end(), lines.begin(), lines.end());
         return true;
     }
+    static std::vector<std::string> AxisChecks(std::int16_t controller, std::int16_t axis,
+                                               const KtxAxisSnapshot& s) {
+        return {"dump axis " + std::to_string(controller) + " " + std::to_string(axis),
+                "# CHECK: axis " + std::to_string(controller) + "." + std::to_string(axis) +
+                    " position " + trace_text::Real(s.actualPosition) + " command " +
+                    trace_text::Real(s.commandPosition) + " velocity " +
+                    trace_text::Real(s.commandVelocity)};
+    }
 
-    // Writes the program state's fields that a failure is about, as checks, in the order
-    // `dump state` prints them.
+    // No axis ever moves faster than its controller's limit for it, whatever the program sends:
+    // the controller keeps the limit, not the program. The soak never edits axis parameters, so
+    // the limit is the built-in one.
+    void CheckSpeed(const ketrix::ControllerSetup& c, std::size_t i, const KtxAxisSnapshot& s) {
+        const double limit = c.axes[i].maxVelocity * limitShare_;
+        const auto axis = static_cast<std::int16_t>(i + 1);
+        if (std::fabs(s.commandVelocity) <= limit) return;
+        if (Fail("velocity", "axis " + AxisName({c.number, axis}) + " moves at " +
+                                 std::to_string(s.commandVelocity) + ", beyond its limit " +
+                                 std::to_string(limit))) {
+            const std::vector<std::string> lines = AxisChecks(c.number, axis, s);
+            finalChecks_.insert(finalChecks_.end(), lines.begin(), lines.end());
+        }
+    }
+
+    // Writes fields of the program state as checks, in the order `dump state` prints them.
+    void StateDump(const std::vector<std::pair<std::string, long long>>& fields) {
+        std::string dump = "dump state";
+        for (const auto& [name, value] : fields) dump += " " + name;
+        finalChecks_.push_back(dump);
+        for (const auto& [name, value] : fields)
+            finalChecks_.push_back("# CHECK: state " + name + " = " + std::to_string(value));
+    }
+
+    // The program state's fields that a failure is about.
     void StateChecks(bool busy, bool points) {
-        std::vector<std::pair<const char*, long long>> fields{{"hController", gState.hController}};
+        std::vector<std::pair<std::string, long long>> fields{{"hController", gState.hController}};
         if (busy) fields.emplace_back("busy", gState.busy);
         fields.emplace_back("running", gState.running);
         if (points) fields.emplace_back("pointTotal", gState.pointTotal);
-        std::string dump = "dump state";
-        for (const auto& [name, value] : fields) dump += std::string(" ") + name;
-        finalChecks_.push_back(dump);
-        for (const auto& [name, value] : fields)
-            finalChecks_.push_back(std::string("# CHECK: state ") + name + " = " +
-                                   std::to_string(value));
+        StateDump(fields);
+    }
+
+    // The jogged axes and what their stick's rest is.
+    void RecordChecks() {
+        std::vector<std::pair<std::string, long long>> fields{{"hController", gState.hController}};
+        for (const auto& [name, record] :
+             {std::pair{"xAxis", &gState.xAxis}, std::pair{"yAxis", &gState.yAxis}}) {
+            fields.emplace_back(std::string(name) + ".axis", record->axis);
+            fields.emplace_back(std::string(name) + ".zero", record->zero);
+            fields.emplace_back(std::string(name) + ".deadBand", record->deadBand);
+        }
+        fields.emplace_back("running", gState.running);
+        StateDump(fields);
     }
 
     // The axes whose motion command was refused since the last call. A refused command may be
@@ -777,6 +845,7 @@ class Soak final : public headless::Driver {
                 const AxisKey key{c.number, axis};
                 KtxAxisSnapshot now{};
                 if (!Snapshot(c.number, axis, now)) continue;
+                CheckSpeed(c, i, now);
                 if (now.commandVelocity != 0.0) ++movingChecks_;
                 if (c.number == 0 && unresponsive_) continue;
                 if (refused.count(key) != 0) {
@@ -819,9 +888,11 @@ class Soak final : public headless::Driver {
             for (std::size_t i = 0; i < c.axes.size(); ++i) {
                 KtxAxisSnapshot s{};
                 const auto axis = static_cast<std::int16_t>(i + 1);
+                if (!Snapshot(c.number, axis, s)) continue;
+                CheckSpeed(c, i, s);
                 if (exempt_.count({c.number, axis}) != 0 || (c.number == 0 && unresponsive_))
                     continue;
-                if (Snapshot(c.number, axis, s) && s.commandVelocity != 0.0) {
+                if (s.commandVelocity != 0.0) {
                     Fail("end motion", "axis " + AxisName({c.number, axis}) + " still moves at " +
                                            std::to_string(s.commandVelocity) +
                                            " after the program ended");
@@ -831,6 +902,7 @@ class Soak final : public headless::Driver {
     }
 
     // The run.
+    double limitShare_;
     bool generating_ = true;
     std::mt19937_64 rng_;
     std::uint64_t total_ = 0;

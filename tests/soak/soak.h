@@ -30,14 +30,15 @@ struct Step {
 };
 
 struct Options {
-    // The velocity check's limit as a share of the axis's maximum velocity. Below 1 it is a
+    // The axis speed check's limit as a share of the axis's maximum velocity. Below 1 it is a
     // deliberately broken invariant that ordinary jogging breaks, to see a failure shrink.
     double velocityLimitShare = 1.0;
 };
 
 struct Outcome {
-    std::string invariant;  // the invariant that broke: "motion", "velocity", …; empty when none
-    std::string failure;    // what broke, at which event
+    // The invariant that broke: "motion", "velocity", "rest", …; empty when none.
+    std::string invariant;
+    std::string failure;  // what broke, at which event
     // A replay that went off its script: a message box or dialog came with no answer queued, or
     // the answer queued for a dialog did not end it. doz-scenario would stop such a script too.
     bool offScript = false;
@@ -45,7 +46,8 @@ struct Outcome {
     std::string script;        // the run as a scenario script, with the last state as checks
     std::uint64_t events = 0;  // script lines that act (answers, checks and dumps not counted)
     std::uint64_t starts = 0;
-    std::uint64_t movingChecks = 0;  // checks that found an axis moving: how much was exercised
+    std::uint64_t movingChecks = 0;    // checks that found an axis moving: how much was exercised
+    std::uint64_t restVelocities = 0;  // velocities the rest check saw sent with the stick at rest
 };
 
 // A random run of `events` events from `seed`.

@@ -7,13 +7,17 @@
 //   DOZ_SOAK_SHRINK_SECONDS  the time shrinking may take (default 60)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/ketrix/simulator/controller_config.h"
 #include "tests/soak/shrink.h"
 #include "tests/soak/soak.h"
 #include "tools/scenario/isolate.h"
@@ -73,10 +77,13 @@ TEST(Soak, RandomEventsKeepTheInvariants) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
             .count();
-    std::printf("soak: %llu events in %lld ms; %llu starts, %llu axis checks found motion\n",
-                static_cast<unsigned long long>(run.events), static_cast<long long>(ms),
-                static_cast<unsigned long long>(run.starts),
-                static_cast<unsigned long long>(run.movingChecks));
+    std::printf(
+        "soak: %llu events in %lld ms; %llu starts, %llu axis checks found motion, %llu velocities "
+        "sent with the stick at rest\n",
+        static_cast<unsigned long long>(run.events), static_cast<long long>(ms),
+        static_cast<unsigned long long>(run.starts),
+        static_cast<unsigned long long>(run.movingChecks),
+        static_cast<unsigned long long>(run.restVelocities));
     WriteFile("DOZ_SOAK_SCRIPT", run.script);
     if (!run.failure.empty()) {
         const auto budget = std::chrono::seconds(EnvNumber("DOZ_SOAK_SHRINK_SECONDS", 60));
@@ -88,18 +95,41 @@ TEST(Soak, RandomEventsKeepTheInvariants) {
     EXPECT_GE(run.events, events);
 }
 
-// A deliberately broken invariant: a velocity limit below what ordinary jogging sends. The
+// The fastest an axis moves in a script's axis checks (`# CHECK: axis C.A … velocity V`), as a
+// share of that axis's top speed.
+double FastestShareChecked(const std::string& script) {
+    double fastest = 0.0;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        int controller = 0, axis = 0;
+        char velocity[32] = {};
+        if (std::sscanf(line.c_str(), "# CHECK: axis %d.%d position %*s command %*s velocity %31s",
+                        &controller, &axis, velocity) != 3)
+            continue;
+        for (const ketrix::ControllerSetup& c : ketrix::BuiltInControllers()) {
+            if (c.number != controller || axis < 1 ||
+                static_cast<std::size_t>(axis) > c.axes.size())
+                continue;
+            const double top = c.axes[static_cast<std::size_t>(axis) - 1].maxVelocity;
+            fastest = std::max(fastest, std::fabs(std::strtod(velocity, nullptr)) / top);
+        }
+    }
+    return fastest;
+}
+
+// A deliberately broken invariant: a speed limit below what ordinary jogging reaches. The
 // failure the random run finds shrinks to a few steps that still fail it, none of which can go,
-// and the printed script replays with the scenario runner, its checks (the velocity sent among
-// them) passing.
+// and the printed script replays with the scenario runner, its checks (the axis moving beyond
+// the broken limit among them) passing.
 TEST(Soak, AFailureShrinksToAShortScriptThatReplays) {
     const soak::Options broken{0.5};
-    const soak::Outcome run = soak::Generate(2, 3000, broken);
+    constexpr std::uint64_t kSeed = 3;
+    const soak::Outcome run = soak::Generate(kSeed, 3000, broken);
     ASSERT_EQ(run.invariant, "velocity") << run.failure;
     const soak::Shrunk shrunk =
         soak::ShrinkFailure(run, broken, kMaxReplays, std::chrono::seconds(60));
     ASSERT_TRUE(shrunk.reproduced);
-    std::printf("%s", ShrunkScript(shrunk, run, 2).c_str());
+    std::printf("%s", ShrunkScript(shrunk, run, kSeed).c_str());
     EXPECT_TRUE(shrunk.minimal);
     const std::vector<soak::Step>& steps = shrunk.outcome.steps;
     EXPECT_EQ(shrunk.outcome.invariant, "velocity");
@@ -111,8 +141,9 @@ TEST(Soak, AFailureShrinksToAShortScriptThatReplays) {
         const soak::Outcome o = soak::Replay(fewer, broken);
         EXPECT_FALSE(o.invariant == "velocity" && !o.offScript) << "step " << i << " can go";
     }
-    // The script shows the velocity sent and the state it left.
-    EXPECT_NE(shrunk.outcome.script.find("# CHECK: KtxSetVelocity("), std::string::npos);
+    // The script shows the axis beyond the broken limit, and the state it left.
+    EXPECT_GT(FastestShareChecked(shrunk.outcome.script), broken.velocityLimitShare)
+        << shrunk.outcome.script;
     EXPECT_EQ(ScenarioProblems(shrunk.outcome.script), std::vector<std::string>{})
         << shrunk.outcome.script;
 }
