@@ -122,9 +122,11 @@ double FastestShareChecked(const std::string& script) {
 // and the printed script replays with the scenario runner, its checks (the axis moving beyond
 // the broken limit among them) passing.
 TEST(Soak, AFailureShrinksToAShortScriptThatReplays) {
-    const soak::Options broken{0.5};
-    constexpr std::uint64_t kSeed = 3;
-    const soak::Outcome run = soak::Generate(kSeed, 3000, broken);
+    const soak::Options broken{0.4};
+    // The first of a few seeds whose run breaks it: which one does depends on the program.
+    std::uint64_t kSeed = 1;
+    soak::Outcome run = soak::Generate(kSeed, 3000, broken);
+    while (run.invariant.empty() && kSeed < 8) run = soak::Generate(++kSeed, 3000, broken);
     ASSERT_EQ(run.invariant, "velocity") << run.failure;
     const soak::Shrunk shrunk =
         soak::ShrinkFailure(run, broken, kMaxReplays, std::chrono::seconds(60));
