@@ -317,6 +317,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "t.scn:2: the simulator refused: code -9"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// ---- A dialog or message box nobody answered ends the run there, at the line that opened it,
+// with the trace so far: a made-up answer would lead the program on.
+
+struct UnansweredCase {
+    const char* name;
+    std::string script;
+    std::string what;  // the error, after "t.scn:LINE: "
+    int line;
+};
+
+void PrintTo(const UnansweredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Unanswered : public ::testing::TestWithParam<UnansweredCase> {};
+
+TEST_P(Unanswered, EndsTheRunAtTheFirst) {
+    const Outcome out = RunText(GetParam().script + "\nclick IDC_X_ON\n# CHECK: >\n");
+    ASSERT_EQ(out.parseError, "");
+    ASSERT_EQ(out.errors.size(), 1u) << ::testing::PrintToString(out.errors);
+    EXPECT_EQ(out.errors[0], "t.scn:" + std::to_string(GetParam().line) + ": " + GetParam().what);
+    ASSERT_FALSE(out.trace.empty());
+    EXPECT_EQ(out.trace.back(), "ERROR: " + GetParam().what) << "the run went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Unanswered,
+    ::testing::Values(
+        // Start-up offers the selection again after each one that chose no controller that
+        // opens: the run once went round that loop until the time-out.
+        UnansweredCase{"SelectionAtStartUp", "fake open 0 0\nstart",
+                       "unexpected dialog PldSelectController (no answer queued)", 2},
+        UnansweredCase{"BoxAtStartUp", "fake open 0 -3\nfake error-text -3 \"Busy\"\nstart",
+                       R"(unexpected message box "Doz": "Unable to open controller for the )"
+                       R"(following reason:\n\nID  0  -  Busy\n")",
+                       3},
+        UnansweredCase{"AnswerLeftTheDialogOpen",
+                       "fake open 0 0\nanswer dialog PldSelectController\n  dump\nend\nstart",
+                       "the answer left dialog PldSelectController open", 5},
+        // Inside a modal loop a later line opened: the error names that line.
+        UnansweredCase{"BoxWhileAnotherIsOpen",
+                       "start\nanswer msgbox IDNO after 1\nnotify -5 \"KtxGo\"\n"
+                       "notify -6 \"KtxStop\"",
+                       R"(unexpected message box "Doz": "KETRIX Function  'KtxStop()'  reported )"
+                       R"(the following error:\n>> Error -6 <<\n\nDo you want to quit )"
+                       R"(VirIrodi riva?")",
+                       4}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // ---- Scripts that once crashed or hung the runner.
 
 TEST(Bounded, LongSumsAreAddedWithoutRecursion) {

@@ -61,22 +61,19 @@ void Runner::RunDialog(HWND dialog, const char* templateName) {
         RunEventsFirst(answer.eventsFirst);
         for (const Line& action : answer.actions) DialogAction(dialog, action);
         if (!headless::DialogEnded(dialog)) {
-            Error(std::string("the answer left dialog ") + templateName + " open");
+            Unanswered(std::string("the answer left dialog ") + templateName + " open");
         }
         return;
     }
-    if (std::string(templateName) != "MainDialog") {
-        Error(std::string("unexpected dialog ") + templateName + " (no answer queued)");
-        return;
-    }
+    if (std::string(templateName) != "MainDialog")
+        Unanswered(std::string("unexpected dialog ") + templateName + " (no answer queued)");
     while (pc_ < script_.lines.size() && !headless::DialogEnded(dialog)) Step();
 }
 
 int Runner::AnswerMessageBox(HWND, const char* text, const char* caption, UINT) {
-    if (boxAnswers_.empty()) {
-        Error("unexpected message box " + headless::Quote(caption) + ": " + headless::Quote(text));
-        return IDCANCEL;
-    }
+    if (boxAnswers_.empty())
+        Unanswered("unexpected message box " + headless::Quote(caption) + ": " +
+                   headless::Quote(text));
     const MessageBoxAnswer answer = boxAnswers_.front();
     boxAnswers_.pop_front();
     RunEventsFirst(answer.eventsFirst);
@@ -98,10 +95,11 @@ std::string Runner::TraceFullMessage() const {
     return "the trace passed " + std::to_string(maxTraceLines_) + " lines: the run is stopped";
 }
 
-void Runner::Error(const std::string& what) {
-    const int line = current_ ? current_->number : 0;
-    result_.errors.push_back(script_.path + ":" + std::to_string(line) + ": " + what);
+// Ends the run: a made-up answer would only lead the program on (a start-up that offers the
+// selection again after each one that opened no controller would never end).
+void Runner::Unanswered(const std::string& what) {
     headless::Trace("ERROR: " + what);
+    throw ScriptError(what);
 }
 
 void Runner::RunEventsFirst(int count) {
@@ -129,7 +127,6 @@ void Runner::UseFake() {
 
 void Runner::Step() {
     const Line& l = script_.lines[pc_++];
-    const Line* outer = std::exchange(current_, &l);
     std::string echo = ">";
     for (const std::string& w : l.words) echo += " " + w;
     headless::Trace(echo);
@@ -150,7 +147,6 @@ void Runner::Step() {
         throw ScriptError(script_.path + ":" + std::to_string(l.number) + ": " + what);
     }
     --depth_;
-    current_ = outer;
 }
 
 void Runner::Execute(const Line& l) {
