@@ -314,7 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RawTextAddress", "start\nraw KTX_ERROR_MESSAGE -5 5",
                  "t.scn:2: raw cannot send KTX_ERROR_MESSAGE: its LPARAM is a text's address"},
         LineCase{"SimulatorRefuses", "library simulator\nsim slow-read 0 0 5",
-                 "t.scn:2: the simulator refused: code -9"}),
+                 "t.scn:2: the simulator refused: code -9"},
+        // The driven clock is walked timer by timer: 2^32 ms of a running program took longer
+        // than any time-out.
+        LineCase{"AdvanceBeyondAnHour", "start\nadvance 3600001",
+                 "t.scn:2: an advance is at most 3600000 ms (an hour), not 3600001"},
+        LineCase{"LargestAdvance", "start\nadvance 4294967295",
+                 "t.scn:2: an advance is at most 3600000 ms (an hour), not 4294967295"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // ---- A dialog or message box nobody answered ends the run there, at the line that opened it,
@@ -407,11 +413,12 @@ TEST(Bounded, ARunawayTraceIsStopped) {
     EXPECT_EQ(result.errors[0], "t.scn:2: the trace passed 1000 lines: the run is stopped");
 }
 
-// A capture polling a still stick traces nothing: without a limit on the clock's advance, one
-// "advance 4294967295" would deliver some 10^8 polls in silence (found by fuzzing).
+// A capture polling a still stick traces nothing: without a limit on the clock's advance in all,
+// line after line of hour-long advances would deliver polls in silence (found by fuzzing). The
+// last advance is the longest a line may ask for.
 TEST(Bounded, AdvancingPastTheLimitIsStopped) {
     const std::string text =
-        "start\ntimer stop\nadvance 30000\nadvance 30000\nadvance 4294967295\n# CHECK: start\n";
+        "start\ntimer stop\nadvance 30000\nadvance 30000\nadvance 3600000\n# CHECK: start\n";
     std::string error;
     const auto script = scenario::ParseScript("t.scn", text, error);
     ASSERT_TRUE(script) << error;

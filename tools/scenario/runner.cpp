@@ -20,6 +20,9 @@ namespace {
 
 // Modal loops (dialogs and message boxes opened while a script line runs) nest at most this deep.
 constexpr int kMaxModalDepth = 32;
+// An hour of the script's clock in one `advance`: far beyond any scenario, and still walked
+// through in seconds with the status tick running.
+constexpr DWORD kMaxAdvanceMs = 3'600'000;
 
 }  // namespace
 
@@ -166,9 +169,13 @@ void Runner::DialogAction(HWND dialog, const Line& a) {
     c.action(*this, Args(a, nameWords));
 }
 
-// Counts the clock's advance against the run's limit: timers that trace nothing (a joystick
-// capture with a still stick) would otherwise be delivered billions of times in silence.
+// Bounds the clock's advance, per line and for the run: the driven clock is walked timer by
+// timer, and timers that trace nothing (a joystick capture with a still stick) would otherwise be
+// delivered billions of times in silence.
 void Runner::Advancing(DWORD ms) {
+    if (ms > kMaxAdvanceMs)
+        throw ScriptError("an advance is at most " + std::to_string(kMaxAdvanceMs) +
+                          " ms (an hour), not " + std::to_string(ms));
     advancedMs_ += ms;
     if (advancedMs_ > maxAdvancedMs_)
         throw ScriptError("the clock advanced more than " + std::to_string(maxAdvancedMs_) +
