@@ -9,9 +9,11 @@
 //   input is checked the same way; the second run would otherwise double the cost of every input;
 // - a rejected script says where: "s.scn:LINE: what".
 // Every run is bounded: by a trace limit, and by a limit on how far its `advance` commands move the
-// clock in all (a still stick's capture polls without a trace line; without the limit one
-// "advance 4294967295" delivers some 10^8 of them). Every other command does a bounded amount of
-// work for its arguments, so a script that would hang is stopped with an error, not a finding.
+// clock in all (a still stick's capture polls without a trace line; the runner refuses a line
+// that advances more than an hour, but an hour is some 65000 polls and a script has many lines).
+// Every other command does a bounded amount of work for its arguments, and the first dialog or
+// message box no answer was queued for ends the run, so a script that would hang is stopped with
+// an error, not a finding.
 #include <unistd.h>
 
 #include <cstdint>

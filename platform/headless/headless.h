@@ -72,9 +72,10 @@ bool SetNow(DWORD milliseconds);
 // Moves the clock on, delivering every timer (and joystick poll) that falls due by the end in
 // time order, each at its due time, as an idle message loop would. A timer that fell due during a
 // jump (Sleep or SetNow, also inside a handler) is delivered once, however many periods it
-// missed, and runs on a period after that delivery. A handler that moves the clock past the end
-// leaves it there; what fell due meanwhile is delivered by the next Advance (Advance(0) delivers
-// just what is pending).
+// missed, and runs on a period after that delivery; timers pending together come in the order
+// they fell due (ties: the one started first), so a handler that outlasts its period starves no
+// other timer or poll. A handler that moves the clock past the end leaves it there; what fell due
+// meanwhile is delivered by the next Advance (Advance(0) delivers just what is pending).
 void Advance(DWORD milliseconds);
 // Delivers WM_TIMER now to every running timer, in the order they were started.
 void FireTimers();

@@ -70,6 +70,9 @@ struct Timer {
     UINT_PTR id;
     UINT period;
     DWORD due;  // never before now: a timer that fell due during a jump is pending at the new time
+    // How long a pending timer had been due when the jumps ended: of timers pending together, the
+    // one that fell due first is delivered first, so a slow handler starves none of the others.
+    std::uint64_t overdue;
     std::uint64_t order;
     bool joystickPoll;  // the joystick service's capture poll for `window`, not a window timer
 };

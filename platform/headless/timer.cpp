@@ -5,7 +5,9 @@
 // timer as it falls due; Sleep and SetNow jump it without delivering anything. A timer that fell
 // due during a jump (however many periods it spanned) is pending once, at the new time, as the
 // desktop's WM_TIMER is: the next Advance delivers it once and the timer then runs on a period
-// after that delivery. The joystick service's capture poll is scheduled the same way.
+// after that delivery. Timers pending together are delivered in the order they fell due, so a
+// handler that outlasts its period (a slow controller read) does not starve the others. The
+// joystick service's capture poll is scheduled the same way.
 #include <algorithm>
 
 #include "platform/headless/state.h"
@@ -25,7 +27,10 @@ void Jump(DWORD distance) {
     State& st = S();
     for (Timer& t : st.timers) {
         // Every due time lies at or after now; those reached on the way become pending now.
-        if (t.due - st.now <= distance) t.due = st.now + distance;
+        if (t.due - st.now <= distance) {
+            t.overdue += distance - (t.due - st.now);
+            t.due = st.now + distance;
+        }
     }
     st.now += distance;
 }
@@ -37,7 +42,7 @@ namespace headless::detail {
 void Schedule(Window* window, UINT_PTR id, UINT period, bool joystickPoll) {
     State& st = S();
     period = std::max<UINT>(period, 1);
-    st.timers.push_back({window, id, period, st.now + period, st.timerOrder++, joystickPoll});
+    st.timers.push_back({window, id, period, st.now + period, 0, st.timerOrder++, joystickPoll});
 }
 
 }  // namespace headless::detail
@@ -117,19 +122,22 @@ void Advance(DWORD milliseconds) {
     State& st = S();
     const DWORD start = st.now;
     for (;;) {
-        // The earliest timer due by the end; ties go to the one started first. Distances from the
-        // start keep the order right across the 32-bit wrap.
+        // The earliest timer due by the end; of those pending together, the one that fell due
+        // first; ties go to the one started first. Distances from the start keep the order right
+        // across the 32-bit wrap.
         Timer* next = nullptr;
         for (Timer& t : st.timers) {
             if (t.due - start > milliseconds) continue;
             if (!next || t.due - start < next->due - start ||
-                (t.due == next->due && t.order < next->order)) {
+                (t.due == next->due && (t.overdue > next->overdue ||
+                                        (t.overdue == next->overdue && t.order < next->order)))) {
                 next = &t;
             }
         }
         if (!next) break;
         if (next->due - start > st.now - start) st.now = next->due;
         next->due = st.now + next->period;
+        next->overdue = 0;
         const Timer fired = *next;  // the handler may start or kill timers
         if (fired.joystickPoll) {
             PollJoystick();

@@ -406,6 +406,39 @@ TEST_F(HeadlessTest, JoystickCapturePollsAtItsPeriodAndPostsWhatChanged) {
     EXPECT_EQ(posted, static_cast<long>(gJoystick.size())) << "joystick events are posted";
 }
 
+// A tick that outlasts its period (a slow controller read) leaves the capture's poll, due
+// meanwhile, to be delivered before the tick that fell due after it, as the desktop queues one
+// pending message per timer: otherwise the stick would never be read again.
+std::vector<std::pair<char, DWORD>> gDelivered;  // 'T' a tick, 'J' a joystick move, and when
+
+INT_PTR SlowTickProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        gDelivered.emplace_back('T', headless::Now());
+        headless::MoveStick(static_cast<UINT>(gDelivered.size()), 0);  // each poll sees a move
+        Sleep(300);
+    } else if (message == MM_DOZ1MOVE) {
+        gDelivered.emplace_back('J', headless::Now());
+    }
+    return RecordingProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(HeadlessTest, ASlowTickStarvesNoJoystickPoll) {
+    gDelivered.clear();
+    driver.body = [](HWND dialog) {
+        ASSERT_EQ(SetTimer(dialog, 1, 55, nullptr), 1u);
+        ASSERT_EQ(dozSetCapture(dialog, JOYSTICKID1, 55, TRUE), JOYERR_NOERROR);
+        headless::Advance(1000);
+        EndDialog(dialog, 0);
+    };
+    RunMain(SlowTickProc);
+    // Both fall due at 55: the tick first, started first. The poll, pending since 55, comes
+    // before the tick that fell due at 110. The tick run at 355 and the poll fall due together
+    // at 410: the tick first again, then the poll, not a third tick.
+    EXPECT_EQ(gDelivered,
+              (std::vector<std::pair<char, DWORD>>{
+                  {'T', 55}, {'J', 355}, {'T', 355}, {'T', 655}, {'J', 955}, {'T', 955}}));
+}
+
 // The capture period is kept within what the capabilities report, 10 to 1000 ms.
 TEST_F(HeadlessTest, JoystickCapturePeriodIsKeptInRange) {
     for (const auto& [asked, polled] : {std::pair<UINT, DWORD>{1, 10}, {5000, 1000}}) {

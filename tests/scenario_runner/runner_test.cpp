@@ -314,7 +314,62 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RawTextAddress", "start\nraw KTX_ERROR_MESSAGE -5 5",
                  "t.scn:2: raw cannot send KTX_ERROR_MESSAGE: its LPARAM is a text's address"},
         LineCase{"SimulatorRefuses", "library simulator\nsim slow-read 0 0 5",
-                 "t.scn:2: the simulator refused: code -9"}),
+                 "t.scn:2: the simulator refused: code -9"},
+        // The driven clock is walked timer by timer: 2^32 ms of a running program took longer
+        // than any time-out.
+        LineCase{"AdvanceBeyondAnHour", "start\nadvance 3600001",
+                 "t.scn:2: an advance is at most 3600000 ms (an hour), not 3600001"},
+        LineCase{"LargestAdvance", "start\nadvance 4294967295",
+                 "t.scn:2: an advance is at most 3600000 ms (an hour), not 4294967295"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// ---- A dialog or message box nobody answered ends the run there, at the line that opened it,
+// with the trace so far: a made-up answer would lead the program on.
+
+struct UnansweredCase {
+    const char* name;
+    std::string script;
+    std::string what;  // the error, after "t.scn:LINE: "
+    int line;
+};
+
+void PrintTo(const UnansweredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Unanswered : public ::testing::TestWithParam<UnansweredCase> {};
+
+TEST_P(Unanswered, EndsTheRunAtTheFirst) {
+    const Outcome out = RunText(GetParam().script + "\nclick IDC_X_ON\n# CHECK: >\n");
+    ASSERT_EQ(out.parseError, "");
+    ASSERT_EQ(out.errors.size(), 1u) << ::testing::PrintToString(out.errors);
+    EXPECT_EQ(out.errors[0], "t.scn:" + std::to_string(GetParam().line) + ": " + GetParam().what);
+    ASSERT_FALSE(out.trace.empty());
+    EXPECT_EQ(out.trace.back(), "ERROR: " + GetParam().what) << "the run went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Unanswered,
+    ::testing::Values(
+        // Start-up offers the selection again after each one that chose no controller that
+        // opens: the run once went round that loop until the time-out.
+        UnansweredCase{"SelectionAtStartUp", "fake open 0 0\nstart",
+                       "unexpected dialog PldSelectController (no answer queued)", 2},
+        UnansweredCase{"BoxAtStartUp", "fake open 0 -3\nfake error-text -3 \"Busy\"\nstart",
+                       R"(unexpected message box "Doz": "Unable to open controller for the )"
+                       R"(following reason:\n\nID  0  -  Busy\n")",
+                       3},
+        UnansweredCase{"AnswerLeftTheDialogOpen",
+                       "fake open 0 0\nanswer dialog PldSelectController\n  dump\nend\nstart",
+                       "the answer left dialog PldSelectController open", 5},
+        // Inside a modal loop a later line opened: the error names that line.
+        UnansweredCase{"BoxWhileAnotherIsOpen",
+                       "start\nanswer msgbox IDNO after 1\nnotify -5 \"KtxGo\"\n"
+                       "notify -6 \"KtxStop\"",
+                       R"(unexpected message box "Doz": "KETRIX Function  'KtxStop()'  reported )"
+                       R"(the following error:\n>> Error -6 <<\n\nDo you want to quit )"
+                       R"(VirIrodi riva?")",
+                       4}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // ---- Scripts that once crashed or hung the runner.
@@ -358,11 +413,12 @@ TEST(Bounded, ARunawayTraceIsStopped) {
     EXPECT_EQ(result.errors[0], "t.scn:2: the trace passed 1000 lines: the run is stopped");
 }
 
-// A capture polling a still stick traces nothing: without a limit on the clock's advance, one
-// "advance 4294967295" would deliver some 10^8 polls in silence (found by fuzzing).
+// A capture polling a still stick traces nothing: without a limit on the clock's advance in all,
+// line after line of hour-long advances would deliver polls in silence (found by fuzzing). The
+// last advance is the longest a line may ask for.
 TEST(Bounded, AdvancingPastTheLimitIsStopped) {
     const std::string text =
-        "start\ntimer stop\nadvance 30000\nadvance 30000\nadvance 4294967295\n# CHECK: start\n";
+        "start\ntimer stop\nadvance 30000\nadvance 30000\nadvance 3600000\n# CHECK: start\n";
     std::string error;
     const auto script = scenario::ParseScript("t.scn", text, error);
     ASSERT_TRUE(script) << error;

@@ -492,8 +492,8 @@ const std::vector<Command>& Runner::Table() {
          }},
         {"tick", "", "WM_TIMER to every running timer", [](R&, A) { headless::FireTimers(); }},
         {"advance", "MS",
-         "moves the clock on, delivering timers as they fall due; one that fell due during a jump "
-         "(clock, a sleep) is delivered once",
+         "moves the clock on, at most an hour (3600000), delivering timers as they fall due; one "
+         "that fell due during a jump (clock, a sleep) is delivered once",
          [](R& r, A a) {
              const DWORD ms = a.As<DWORD>(0);
              r.Advancing(ms);

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/scenario/isolate.h"
 #include "tools/scenario/runner.h"
@@ -29,14 +30,21 @@ int RunScript(const scenario::Script& script, bool check, const std::filesystem:
         for (const std::string& line : result.trace) std::cout << line << '\n';
         std::cout.flush();
     }
-    for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
-    if (!result.errors.empty()) return 2;
+    // With --check the trace is shown only when something went wrong, after what did.
+    const auto report = [&](const std::vector<std::string>& what) {
+        for (const std::string& w : what) std::fprintf(stderr, "%s\n", w.c_str());
+        if (!check) return;
+        std::fprintf(stderr, "--- trace ---\n");
+        for (const std::string& line : result.trace) std::fprintf(stderr, "%s\n", line.c_str());
+    };
+    if (!result.errors.empty()) {
+        report(result.errors);
+        return 2;
+    }
     if (!check) return 0;
     const auto failures = scenario::VerifyChecks(script, result.trace);
     if (!failures.empty()) {
-        for (const std::string& f : failures) std::fprintf(stderr, "%s\n", f.c_str());
-        std::fprintf(stderr, "--- trace ---\n");
-        for (const std::string& line : result.trace) std::fprintf(stderr, "%s\n", line.c_str());
+        report(failures);
         return 1;
     }
     std::printf("%s: %zu checks passed\n", script.path.c_str(), script.checks.size());

@@ -20,6 +20,9 @@ namespace {
 
 // Modal loops (dialogs and message boxes opened while a script line runs) nest at most this deep.
 constexpr int kMaxModalDepth = 32;
+// An hour of the script's clock in one `advance`: far beyond any scenario, and still walked
+// through in seconds with the status tick running.
+constexpr DWORD kMaxAdvanceMs = 3'600'000;
 
 }  // namespace
 
@@ -61,22 +64,19 @@ void Runner::RunDialog(HWND dialog, const char* templateName) {
         RunEventsFirst(answer.eventsFirst);
         for (const Line& action : answer.actions) DialogAction(dialog, action);
         if (!headless::DialogEnded(dialog)) {
-            Error(std::string("the answer left dialog ") + templateName + " open");
+            Unanswered(std::string("the answer left dialog ") + templateName + " open");
         }
         return;
     }
-    if (std::string(templateName) != "MainDialog") {
-        Error(std::string("unexpected dialog ") + templateName + " (no answer queued)");
-        return;
-    }
+    if (std::string(templateName) != "MainDialog")
+        Unanswered(std::string("unexpected dialog ") + templateName + " (no answer queued)");
     while (pc_ < script_.lines.size() && !headless::DialogEnded(dialog)) Step();
 }
 
 int Runner::AnswerMessageBox(HWND, const char* text, const char* caption, UINT) {
-    if (boxAnswers_.empty()) {
-        Error("unexpected message box " + headless::Quote(caption) + ": " + headless::Quote(text));
-        return IDCANCEL;
-    }
+    if (boxAnswers_.empty())
+        Unanswered("unexpected message box " + headless::Quote(caption) + ": " +
+                   headless::Quote(text));
     const MessageBoxAnswer answer = boxAnswers_.front();
     boxAnswers_.pop_front();
     RunEventsFirst(answer.eventsFirst);
@@ -98,10 +98,11 @@ std::string Runner::TraceFullMessage() const {
     return "the trace passed " + std::to_string(maxTraceLines_) + " lines: the run is stopped";
 }
 
-void Runner::Error(const std::string& what) {
-    const int line = current_ ? current_->number : 0;
-    result_.errors.push_back(script_.path + ":" + std::to_string(line) + ": " + what);
+// Ends the run: a made-up answer would only lead the program on (a start-up that offers the
+// selection again after each one that opened no controller would never end).
+void Runner::Unanswered(const std::string& what) {
     headless::Trace("ERROR: " + what);
+    throw ScriptError(what);
 }
 
 void Runner::RunEventsFirst(int count) {
@@ -129,7 +130,6 @@ void Runner::UseFake() {
 
 void Runner::Step() {
     const Line& l = script_.lines[pc_++];
-    const Line* outer = std::exchange(current_, &l);
     std::string echo = ">";
     for (const std::string& w : l.words) echo += " " + w;
     headless::Trace(echo);
@@ -150,7 +150,6 @@ void Runner::Step() {
         throw ScriptError(script_.path + ":" + std::to_string(l.number) + ": " + what);
     }
     --depth_;
-    current_ = outer;
 }
 
 void Runner::Execute(const Line& l) {
@@ -170,9 +169,13 @@ void Runner::DialogAction(HWND dialog, const Line& a) {
     c.action(*this, Args(a, nameWords));
 }
 
-// Counts the clock's advance against the run's limit: timers that trace nothing (a joystick
-// capture with a still stick) would otherwise be delivered billions of times in silence.
+// Bounds the clock's advance, per line and for the run: the driven clock is walked timer by
+// timer, and timers that trace nothing (a joystick capture with a still stick) would otherwise be
+// delivered billions of times in silence.
 void Runner::Advancing(DWORD ms) {
+    if (ms > kMaxAdvanceMs)
+        throw ScriptError("an advance is at most " + std::to_string(kMaxAdvanceMs) +
+                          " ms (an hour), not " + std::to_string(ms));
     advancedMs_ += ms;
     if (advancedMs_ > maxAdvancedMs_)
         throw ScriptError("the clock advanced more than " + std::to_string(maxAdvancedMs_) +

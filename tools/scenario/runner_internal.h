@@ -128,7 +128,7 @@ class Runner final : public headless::Driver {
     // The run.
     void Record(const std::string& line);
     std::string TraceFullMessage() const;
-    void Error(const std::string& what);
+    [[noreturn]] void Unanswered(const std::string& what);
     void RunEventsFirst(int count);
     std::vector<Line> TakeBlock();
     void UseFake();
@@ -164,7 +164,6 @@ class Runner final : public headless::Driver {
     bool traceFull_ = false;
     std::string folder_ = "/opt/doz";
     std::size_t pc_ = 0;
-    const Line* current_ = nullptr;
     int depth_ = 0;
     HWND dialog_ = nullptr;  // the dialog a dialog action acts on
     RunResult result_;
