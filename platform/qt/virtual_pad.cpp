@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -85,8 +87,9 @@ void VirtualJoystick::Detach() {
 }
 
 const char* const VirtualJoystickPad::kHint =
-    "Drag the knob or press the arrow keys (Space centres it). Hold Button 1 or 2 below; "
-    "Shift also holds button 2.";
+    "Drag the knob: it stays where you leave it. Arrow keys nudge it; Space, a double-click or "
+    "Centre bring it back. Hold Button 1 or 2 below; Shift also holds button 2. Enter answers "
+    "an open prompt, such as calibration's.";
 
 VirtualJoystickPad::VirtualJoystickPad(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("VirtualJoystickPad"));
@@ -119,6 +122,11 @@ VirtualJoystickPad::VirtualJoystickPad(QWidget* parent) : QWidget(parent, Qt::Wi
         buttons_[b] = button;
     }
     layout->addLayout(buttons);
+    auto* centre = new QPushButton(QStringLiteral("Centre"), this);
+    centre->setObjectName(QStringLiteral("centre"));
+    centre->setFocusPolicy(Qt::NoFocus);
+    connect(centre, &QPushButton::clicked, this, [this] { MoveKnob({0, 0}); });
+    layout->addWidget(centre);
     // The window takes the size its contents need, the wrapped hint's height included.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* watch = new QTimer(this);
@@ -199,10 +207,18 @@ void VirtualJoystickPad::mouseMoveEvent(QMouseEvent* event) {
     MoveKnob(offset / (field.width() / 2 - 12));
 }
 
+// The knob stays where it is let go, like a stick held in place: calibration's corners need that.
 void VirtualJoystickPad::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !dragging_) return;
+    if (event->button() != Qt::LeftButton) return;
     dragging_ = false;
-    MoveKnob({0, 0});  // the stick springs back to the centre
+}
+
+void VirtualJoystickPad::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !Field().contains(event->position().toPoint())) {
+        return;
+    }
+    dragging_ = false;
+    MoveKnob({0, 0});
 }
 
 void VirtualJoystickPad::keyPressEvent(QKeyEvent* event) {
@@ -225,6 +241,13 @@ void VirtualJoystickPad::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Shift:
             HoldButton(1, true);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The prompt asks for Enter while the operator works the pad: it goes to the prompt.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (QAbstractButton* answer = box->defaultButton()) answer->click();
+            }
             break;
         default:
             QWidget::keyPressEvent(event);

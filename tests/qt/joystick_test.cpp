@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <memory>
 
@@ -231,11 +232,32 @@ TEST_F(JoystickTest, PadSaysWhatItDoesAndDoesWhatItSays) {
     QTest::mouseMove(&pad, fieldCentre + QPoint(0, 40));
     EXPECT_GT(Joystick1().wYpos, 32768u + 10000);
     QTest::mouseRelease(&pad, Qt::LeftButton, {}, fieldCentre + QPoint(0, 40));
-    EXPECT_EQ(Joystick1().wYpos, 32768u);
+    EXPECT_GT(Joystick1().wYpos, 32768u + 10000) << "the knob did not stay where it was let go";
+    QTest::mouseDClick(&pad, Qt::LeftButton, {}, fieldCentre + QPoint(0, 40));
+    EXPECT_EQ(Joystick1().wYpos, 32768u) << "a double-click did not centre it";
     QTest::keyClick(&pad, Qt::Key_Right);
     EXPECT_GT(Joystick1().wXpos, 32768u);
     QTest::keyClick(&pad, Qt::Key_Space);
     EXPECT_EQ(Joystick1().wXpos, 32768u);
+    QTest::keyClick(&pad, Qt::Key_Left);
+    EXPECT_LT(Joystick1().wXpos, 32768u);
+    QTest::mouseClick(pad.findChild<QPushButton*>(QStringLiteral("centre")), Qt::LeftButton);
+    EXPECT_EQ(Joystick1().wXpos, 32768u) << "Centre did not centre it";
+
+    // Enter in the pad answers an open prompt with its default button. The program's prompts are
+    // modal to the main window only, so the pad still takes the mouse and the keys.
+    QWidget main;
+    main.show();
+    QMessageBox prompt(QMessageBox::Information, QStringLiteral("Calibrate Joystick"),
+                       QStringLiteral("Move the stick"), QMessageBox::Ok | QMessageBox::Cancel,
+                       &main);
+    prompt.setDefaultButton(QMessageBox::Ok);
+    prompt.setWindowModality(Qt::WindowModal);
+    prompt.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &prompt; }));
+    QTest::keyClick(&pad, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompt.isVisible(); }));
+    EXPECT_EQ(prompt.result(), QMessageBox::Ok);
 
     QTest::mousePress(pad.findChild<QPushButton*>(QStringLiteral("button1")), Qt::LeftButton);
     EXPECT_EQ(Joystick1().wButtons, UINT{DOZ_BUTTON1});
