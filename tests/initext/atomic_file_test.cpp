@@ -7,6 +7,7 @@
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -232,42 +233,49 @@ TEST(ReplaceFileText, FailureLeavesTheOldFileWholeAndNoTemporaryFile) {
 }
 
 // What is not a regular file is never replaced: a link to a device, to a pipe or to nothing,
-// or a pipe in the file's place. The write is refused and everything stays as it was.
+// or a pipe in the file's place. The write is refused and everything stays as it was. The device
+// is a null device made in the test's folder (as root), so that a writer which did replace it
+// could not harm the system's /dev/null.
 TEST(ReplaceFileText, RefusesWhatIsNotARegularFile) {
-    enum class Named { LinkToDevNull, LinkToPipe, LinkToNothing, Pipe };
+    enum class Named { LinkToDevice, LinkToPipe, LinkToNothing, Pipe };
     const struct {
         const char* what;
         Named named;
         const char* reason;
     } cases[] = {
-        {"link to /dev/null", Named::LinkToDevNull, "/dev/null: not a regular file"},
-        {"link to a pipe", Named::LinkToPipe, "pipe: not a regular file"},
+        {"link to a device", Named::LinkToDevice, "node: not a regular file"},
+        {"link to a pipe", Named::LinkToPipe, "node: not a regular file"},
         {"link to nothing", Named::LinkToNothing, "brisko.ini: No such file or directory"},
         {"pipe", Named::Pipe, "brisko.ini: not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.named == Named::LinkToDevice && ::geteuid() != 0) continue;  // mknod needs root
         Folder folder;
         ASSERT_FALSE(folder.Path().empty());
         const fs::path file = folder.Path() / "brisko.ini";
-        const fs::path pipe = folder.Path() / (c.named == Named::Pipe ? "brisko.ini" : "pipe");
+        const fs::path node = folder.Path() / (c.named == Named::Pipe ? "brisko.ini" : "node");
         if (c.named == Named::LinkToPipe || c.named == Named::Pipe) {
-            ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
         }
-        if (c.named == Named::LinkToDevNull) fs::create_symlink("/dev/null", file);
-        if (c.named == Named::LinkToPipe) fs::create_symlink(pipe.filename(), file);
-        if (c.named == Named::LinkToNothing) fs::create_symlink("gone", file);
+        if (c.named == Named::LinkToDevice) {
+            ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        }
+        if (c.named != Named::Pipe) {
+            fs::create_symlink(c.named == Named::LinkToNothing ? "gone" : "node", file);
+        }
         const std::vector<std::string> before = folder.Names();
 
         const std::string error = initext::ReplaceFileText(file.string(), kNew);
         EXPECT_TRUE(error.ends_with(c.reason)) << error;
         EXPECT_EQ(folder.Names(), before);
         EXPECT_EQ(fs::is_symlink(file), c.named != Named::Pipe);
-        if (c.named == Named::LinkToPipe || c.named == Named::Pipe) {
-            EXPECT_TRUE(fs::is_fifo(pipe));
+        if (c.named == Named::LinkToDevice) {
+            EXPECT_TRUE(fs::is_character_file(node));
+        } else if (c.named != Named::LinkToNothing) {
+            EXPECT_TRUE(fs::is_fifo(node));
         }
     }
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // The new file keeps the old one's owner and group, also when root writes it; a writer that may
