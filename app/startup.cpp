@@ -71,6 +71,7 @@ bool ConnectController(HWND window) {
 
 BOOL StartUp(HWND window) {
     ComposeIniPath();
+    if (!ClaimSettingsFile(window)) return GiveUp(window);
     RestoreWindowPosition(window);
     // Before the controller is opened: opening consults the Auto-Initialize mark.
     RestoreAutoInit(window);
@@ -109,6 +110,7 @@ BOOL ShutDown(HWND window) {
     WinHelpA(window, kHelpFile, HELP_QUIT, 0);
     // While the window and the controller still exist: it reads both.
     SaveWindowSettings(window);
+    ReleaseSettingsFile();
     KtxClose(gState.hController);
     DestroyWindow(window);
     return TRUE;

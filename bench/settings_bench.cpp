@@ -7,17 +7,21 @@
 //                   renames a temporary file (24 flushes)
 //   NothingChanged  the file holds every value already: no write touches the disk
 //   OneKeyChanged   one value differs from the file's: one flush
+// and loading both axis records from the file as the close leaves it, and from the same file
+// padded to just under the largest file read (1 MiB).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/program_state.h"
 #include "lib/plondu/plondu.h"
 #include "motion/dialog_library.h"
 #include "platform/messages.h"
+#include "platform/profile_text.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/window.h"
 #include "res/resources.h"
@@ -91,18 +95,29 @@ INT_PTR FirstCloseProc(HWND window, UINT message, WPARAM, LPARAM) {
     return TRUE;
 }
 
+// large:1 pads the file with a comment line to just under the largest file read (1 MiB).
 void BM_LoadBothAxes(benchmark::State& state) {
     ResetProgramState();
     ComposeIniPath();
     fs::remove(gState.iniPath);
     FillRecords();
     DialogBoxParamA(nullptr, "MainDialog", nullptr, FirstCloseProc, 0);
+    if (state.range(0) != 0) {
+        const auto size = fs::file_size(gState.iniPath);
+        std::ofstream(gState.iniPath, std::ios::binary | std::ios::app)
+            << ';' << std::string(profile_text::kMaxFileSize - size - 2, ' ') << '\n';
+    }
     for (auto _ : state) {
         LoadBothAxes(4);
         benchmark::DoNotOptimize(gState.xAxis);
     }
 }
-BENCHMARK(BM_LoadBothAxes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LoadBothAxes)
+    ->ArgName("large")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

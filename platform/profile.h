@@ -31,3 +31,16 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 // in any of them, for one).
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path);
+
+// One process at a time per profile file, so that two never write over each other's keys.
+// Takes this process's lock on the file, held until dozUnlockProfile or the process's end,
+// however it ends. TRUE when this process holds it (also when it held it already, or when no
+// lock can be kept beside the file: a folder it cannot write, so it cannot write the file
+// either); FALSE when another process holds it.
+BOOL dozLockProfile(const char* path);
+void dozUnlockProfile(const char* path);
+
+// TRUE when the file is larger than a profile file may be (1 MiB): every key reads as its default
+// and every write fails, leaving the file as it is. A write that would make a file larger fails
+// too.
+BOOL dozProfileTooLarge(const char* path);

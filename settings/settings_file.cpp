@@ -14,6 +14,7 @@
 #include "core/resource_ids.h"
 #include "motion/dialog_library.h"
 #include "platform/menu.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/window.h"
 
@@ -148,6 +149,30 @@ bool SaveWindowSettings(HWND window) {
         written &= Write(kSettings, "AutoInit", "0", path);
     }
     return written;
+}
+
+bool ClaimSettingsFile(HWND window) {
+    const char* path = gState.iniPath;
+    if (!HasPath(path)) return true;
+    if (!dozLockProfile(path)) {
+        const std::string text = std::string("Another Doz is running with the settings file\n") +
+                                 path +
+                                 ".\nTwo would write over each other's settings.\n\n"
+                                 "Press OK to exit this application.";
+        MessageBoxA(window, text.c_str(), kProgramCaption, MB_ICONWARNING | MB_OK);
+        return false;
+    }
+    if (dozProfileTooLarge(path)) {
+        const std::string text = std::string("The settings file\n") + path +
+                                 "\nis too large to be read. The default settings are used,\n"
+                                 "and the file is left as it is.";
+        MessageBoxA(window, text.c_str(), kProgramCaption, MB_ICONWARNING | MB_OK);
+    }
+    return true;
+}
+
+void ReleaseSettingsFile() {
+    if (HasPath(gState.iniPath)) dozUnlockProfile(gState.iniPath);
 }
 
 void RestoreWindowPosition(HWND window) {

@@ -29,6 +29,14 @@ bool SaveAxisSettings(const char* path, const char* section, const AxisSettings&
 // axis's settings. True when every write succeeded.
 bool SaveWindowSettings(HWND window);
 
+// Takes the settings file for this run before anything is read: false when another Doz holds
+// it (the operator is told, and this one must end without writing). A file too large to be read
+// is said once; its keys then read as their defaults and it is never written. With no settings
+// path there is nothing to take.
+bool ClaimSettingsFile(HWND window);
+// Lets another Doz have the file; the orderly close's last step with it.
+void ReleaseSettingsFile();
+
 // The start-up reads, in the order start-up makes them.
 // Moves the window to the stored XPos, YPos (default 100, 100), keeping its size.
 void RestoreWindowPosition(HWND window);

@@ -11,11 +11,13 @@
 namespace initext {
 
 // Writes `text` to a fresh temporary file in `path`'s folder, flushes it to the disk, gives it
-// the old file's permissions (a new file gets what the process's mask leaves) and renames it over
-// `path`; then flushes the folder, so the rename itself survives a power cut. A symbolic link is
-// followed: the file it names is replaced. On any failure the temporary file is removed and the
-// old file left whole. Returns "" when the file was replaced, else the file and the system's
-// reason ("/home/op/.config/doz/axes.ini: No space left on device").
+// the old file's owner, group and permissions (a new file gets the process's and what its mask
+// leaves) and renames it over `path`; then flushes the folder, so the rename itself survives a
+// power cut. A symbolic link is followed: the file it names is replaced. Only a regular file (or
+// none yet) is replaced: a link that names nothing, a device, a pipe or a file whose owner cannot
+// be kept is refused. On any failure the temporary file is removed and the old file left whole.
+// Returns "" when the file was replaced, else the file and the system's reason
+// ("/home/op/.config/doz/axes.ini: No space left on device").
 std::string ReplaceFileText(const std::string& path, std::string_view text);
 
 #ifdef DOZ_TEST_HOOKS

@@ -57,12 +57,12 @@ int WriteAll(int fd, std::string_view text) {
     return 0;
 }
 
-// The file a symbolic link names (a link that names nothing is itself replaced), else `path`.
+// The file a symbolic link names, else `path`; empty when the link names nothing.
 std::string FollowLink(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
+    if (real == nullptr) return {};
     std::string target(real);
     std::free(real);
     return target;
@@ -103,14 +103,31 @@ void FlushFolder(const std::string& folder) {
 
 std::string ReplaceFileText(const std::string& path, std::string_view text) {
     const std::string target = FollowLink(path);
+    if (target.empty()) return path + ": " + std::strerror(ENOENT);
     const auto failed = [&](int error) { return target + ": " + std::strerror(error); };
+    // Only a regular file is replaced: a link to a device or a pipe would otherwise have a new
+    // file put in its place.
+    struct stat old {};
+    const bool oldThere = ::stat(target.c_str(), &old) == 0;
+    if (!oldThere && errno != ENOENT) return failed(errno);
+    if (oldThere && !S_ISREG(old.st_mode)) return target + ": not a regular file";
 
     std::string temporary;
     const int fd = CreateTemporary(target, temporary);
     if (fd < 0) return failed(errno);
-    struct stat old {};
     int error = 0;
-    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) error = errno;
+    if (oldThere) {
+        // The new file is the old one's owner's, or is not written: a write by root (or by a
+        // member of the file's group) must not take another user's file over.
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) {
+            error = errno;
+        } else if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+                   ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            error = errno;
+        }
+        if (error == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) error = errno;
+    }
     if (error == 0) error = WriteAll(fd, text);
     if (error == 0 && ::fdatasync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;

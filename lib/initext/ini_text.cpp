@@ -155,17 +155,28 @@ std::vector<Line> Split(std::string_view text) {
     return lines;
 }
 
-std::optional<std::string> Find(std::string_view text, std::string_view section,
-                                std::string_view key) {
-    bool inSection = false;
+Keys::Keys(std::string_view text) {
+    std::optional<std::string> section;  // none above the first section and after a damaged one
     for (const Line& line : Split(text)) {
-        if (line.kind == LineKind::Section || line.kind == LineKind::BadSection) {
-            inSection = line.kind == LineKind::Section && SameName(line.name, section);
-        } else if (inSection && line.kind == LineKind::Key && SameName(line.name, key)) {
-            return std::string(line.value);
+        if (line.kind == LineKind::Section) {
+            section = FoldedName(line.name);
+        } else if (line.kind == LineKind::BadSection) {
+            section.reset();
+        } else if (section && line.kind == LineKind::Key) {
+            values_.try_emplace({*section, FoldedName(line.name)}, line.value);
         }
     }
-    return std::nullopt;
+}
+
+std::optional<std::string> Keys::Find(std::string_view section, std::string_view key) const {
+    const auto found = values_.find({FoldedName(section), FoldedName(key)});
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> Find(std::string_view text, std::string_view section,
+                                std::string_view key) {
+    return Keys(text).Find(section, key);
 }
 
 std::optional<std::string> Set(std::string_view text, std::string_view section,

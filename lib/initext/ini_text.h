@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace initext {
@@ -50,6 +52,19 @@ bool SameName(std::string_view a, std::string_view b);
 // `name` without blanks at its ends and in ASCII lower case: a key for maps of names that match
 // as SameName says.
 std::string FoldedName(std::string_view name);
+
+// Every key of a text with its value, read once, so that looking up many keys does not read
+// the text again each time. Holds its own copies: the text may go.
+class Keys {
+  public:
+    explicit Keys(std::string_view text);
+    // The value of `key` in `section`, or nothing when either is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+  private:
+    // By section and key as FoldedName gives them; the first line of a key counts.
+    std::map<std::pair<std::string, std::string>, std::string> values_;
+};
 
 // The value of `key` in `section`, or nothing when either is missing.
 std::optional<std::string> Find(std::string_view text, std::string_view section,

@@ -15,7 +15,7 @@ namespace {
 std::optional<std::string> Value(const char* section, const char* key, const char* path) {
     if (!section || !key || !path) return std::nullopt;
     auto file = S().files.find(path);
-    if (file == S().files.end()) return std::nullopt;
+    if (file == S().files.end() || profile_text::TooLarge(file->second.size())) return std::nullopt;
     return initext::Find(file->second, section, key);
 }
 
@@ -74,7 +74,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (section && key && value && path && !S().readOnly[path]) {
         auto file = S().files.find(path);
         const std::string_view old = file == S().files.end() ? "" : std::string_view(file->second);
-        if (auto text = initext::Set(old, section, key, value)) {
+        auto text = profile_text::TooLarge(old.size()) ? std::nullopt
+                                                       : initext::Set(old, section, key, value);
+        if (text && !profile_text::TooLarge(text->size())) {
             S().files[path] = std::move(*text);
             ok = TRUE;
         }
@@ -82,6 +84,28 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     Line("WritePrivateProfileStringA(" + Arg(section) + ", " + Arg(key) + ", " + Arg(value) + ", " +
          Arg(path) + ") = " + std::to_string(ok));
     return ok;
+}
+
+BOOL dozLockProfile(const char* path) {
+    BOOL ok = FALSE;
+    if (path && !S().profilesLockedElsewhere.contains(path)) {
+        S().profileLocks.insert(path);
+        ok = TRUE;
+    }
+    Line("dozLockProfile(" + Arg(path) + ") = " + std::to_string(ok));
+    return ok;
+}
+
+void dozUnlockProfile(const char* path) {
+    if (path) S().profileLocks.erase(path);
+    Line("dozUnlockProfile(" + Arg(path) + ")");
+}
+
+BOOL dozProfileTooLarge(const char* path) {
+    auto file = path ? S().files.find(path) : S().files.end();
+    const BOOL result = file != S().files.end() && profile_text::TooLarge(file->second.size());
+    Line("dozProfileTooLarge(" + Arg(path) + ") = " + std::to_string(result));
+    return result;
 }
 
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
@@ -122,6 +146,16 @@ std::string FileText(const std::string& path) {
 }
 void SetReadOnly(const std::string& path, bool readOnly) {
     S().readOnly[path] = readOnly;
+}
+void SetProfileLockedElsewhere(const std::string& path, bool locked) {
+    if (locked) {
+        S().profilesLockedElsewhere.insert(path);
+    } else {
+        S().profilesLockedElsewhere.erase(path);
+    }
+}
+bool ProfileLocked(const std::string& path) {
+    return S().profileLocks.contains(path);
 }
 void SetHelpResult(BOOL result) {
     S().helpResult = result;

@@ -171,6 +171,10 @@ bool FileExists(const std::string& path);
 std::string FileText(const std::string& path);
 // Writes to a read-only file fail and leave it as it was.
 void SetReadOnly(const std::string& path, bool readOnly);
+// Another process holds the file's lock (dozLockProfile answers FALSE), or no longer does.
+void SetProfileLockedElsewhere(const std::string& path, bool locked);
+// Whether this process holds the file's lock.
+bool ProfileLocked(const std::string& path);
 // What ShellExecuteA answers (default 42, success).
 void SetShellResult(INT_PTR result);
 // What WinHelpA answers (default TRUE, the request taken).

@@ -177,6 +177,8 @@ void Reset() {
     st.brokenTemplates.clear();
     st.files.clear();
     st.readOnly.clear();
+    st.profileLocks.clear();
+    st.profilesLockedElsewhere.clear();
     st.shellResult = 42;
     st.helpResult = TRUE;
     st.cursor = reinterpret_cast<HCURSOR>(const_cast<char*>(IDC_ARROW));

@@ -109,6 +109,8 @@ struct State {
     std::string modulePath = "/opt/doz/doz";
     std::map<std::string, std::string> files;
     std::map<std::string, bool> readOnly;
+    std::set<std::string> profileLocks;             // held by this process
+    std::set<std::string> profilesLockedElsewhere;  // held by another, as a test says
     INT_PTR shellResult = 42;
     BOOL helpResult = TRUE;
     // The cursor shown: a standard cursor's handle is its identifier.

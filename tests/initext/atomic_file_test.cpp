@@ -1,11 +1,14 @@
-// Replacing a whole file: the new text and the old permissions on success; on any failure the
-// old file whole, no temporary file left and the reason given.
+// Replacing a whole file: the new text and the old owner and permissions on success; on any
+// failure, or for what is not a regular file, the old file whole, no temporary file left and the
+// reason given.
 #include "lib/initext/atomic_file.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +229,99 @@ TEST(ReplaceFileText, FailureLeavesTheOldFileWholeAndNoTemporaryFile) {
         EXPECT_EQ(Read(file), kOld);
         EXPECT_EQ(ModeOf(file), 0640u);
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"brisko.ini"});
+    }
+}
+
+// What is not a regular file is never replaced: a link to a device, to a pipe or to nothing,
+// or a pipe in the file's place. The write is refused and everything stays as it was. The device
+// is a null device made in the test's folder (as root), so that a writer which did replace it
+// could not harm the system's /dev/null.
+TEST(ReplaceFileText, RefusesWhatIsNotARegularFile) {
+    enum class Named { LinkToDevice, LinkToPipe, LinkToNothing, Pipe };
+    const struct {
+        const char* what;
+        Named named;
+        const char* reason;
+    } cases[] = {
+        {"link to a device", Named::LinkToDevice, "node: not a regular file"},
+        {"link to a pipe", Named::LinkToPipe, "node: not a regular file"},
+        {"link to nothing", Named::LinkToNothing, "brisko.ini: No such file or directory"},
+        {"pipe", Named::Pipe, "brisko.ini: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.named == Named::LinkToDevice && ::geteuid() != 0) continue;  // mknod needs root
+        Folder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        const fs::path file = folder.Path() / "brisko.ini";
+        const fs::path node = folder.Path() / (c.named == Named::Pipe ? "brisko.ini" : "node");
+        if (c.named == Named::LinkToPipe || c.named == Named::Pipe) {
+            ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+        }
+        if (c.named == Named::LinkToDevice) {
+            ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        }
+        if (c.named != Named::Pipe) {
+            fs::create_symlink(c.named == Named::LinkToNothing ? "gone" : "node", file);
+        }
+        const std::vector<std::string> before = folder.Names();
+
+        const std::string error = initext::ReplaceFileText(file.string(), kNew);
+        EXPECT_TRUE(error.ends_with(c.reason)) << error;
+        EXPECT_EQ(folder.Names(), before);
+        EXPECT_EQ(fs::is_symlink(file), c.named != Named::Pipe);
+        if (c.named == Named::LinkToDevice) {
+            EXPECT_TRUE(fs::is_character_file(node));
+        } else if (c.named != Named::LinkToNothing) {
+            EXPECT_TRUE(fs::is_fifo(node));
+        }
+    }
+}
+
+// The new file keeps the old one's owner and group, also when root writes it; a writer that may
+// not give the file to its owner leaves it alone rather than take it over.
+TEST(ReplaceFileText, KeepsTheOwnerOrRefuses) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making files of other users needs root";
+    constexpr uid_t kOther = 4321;
+    constexpr uid_t kNobody = 65534;
+    const struct {
+        const char* what;
+        bool throughLink;
+        bool asNobody;  // file access checked as an ordinary user that owns the folder
+    } cases[] = {
+        {"root writes another user's file", false, false},
+        {"root writes it through a link", true, false},
+        {"an ordinary user writes another user's file in its folder", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        const fs::path file = folder.Path() / "brisko.ini";
+        Put(file, kOld, 0666);
+        ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0);
+        fs::path named = file;
+        if (c.throughLink) {
+            named = folder.Path() / "link.ini";
+            fs::create_symlink(file.filename(), named);
+        }
+        std::string error;
+        if (c.asNobody) {
+            ASSERT_EQ(::chown(folder.Path().c_str(), kNobody, kNobody), 0);
+            ::setfsuid(kNobody);
+            error = initext::ReplaceFileText(named.string(), kNew);
+            ::setfsuid(0);
+        } else {
+            error = initext::ReplaceFileText(named.string(), kNew);
+        }
+        EXPECT_EQ(error, c.asNobody ? file.string() + ": Operation not permitted" : "");
+        EXPECT_EQ(Read(file), c.asNobody ? kOld : kNew);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, kOther);
+        EXPECT_EQ(info.st_gid, kOther);
+        EXPECT_EQ(info.st_mode & 0777, 0666u);
+        EXPECT_EQ(folder.Names().size(), c.throughLink ? 2u : 1u) << "a temporary file was left";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/profile.h"
+#include "platform/profile_text.h"
 
 template <typename Put, typename Get>
 void CheckProfileOperationsKeepTheTextRules(const std::string& path, Put put, Get get) {
@@ -45,4 +46,32 @@ void CheckReadOnlyWritesFailAndKeepTheFile(const std::string& path, Put put, Get
     EXPECT_EQ(get(path), text);
     EXPECT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "3", path.c_str()));
     EXPECT_EQ(get(path), "[X Axis]\r\nAxis=3\r\n; the operator's note\r\n");
+}
+
+// A file at the size limit and one a byte over it, for each backend's tests: the first is read
+// and written as long as a write keeps it within the limit; the second is said to be too large,
+// every key reads as its default and every write fails, leaving it byte for byte.
+template <typename Put, typename Get>
+void CheckTooLargeFileIsNeitherReadNorWritten(const std::string& path, Put put, Get get) {
+    std::string atLimit = "[X Axis]\nAxis=2\n;";
+    atLimit.resize(profile_text::kMaxFileSize, ' ');
+    put(path, atLimit);
+    EXPECT_FALSE(dozProfileTooLarge(path.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 7, path.c_str()), 2u);
+    EXPECT_TRUE(WritePrivateProfileStringA("X Axis", "Axis", "3", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Flip", "1", path.c_str()));
+    EXPECT_EQ(get(path), "[X Axis]\nAxis=3\n;" + atLimit.substr(17));
+
+    const std::string over = atLimit + " ";
+    put(path, over);
+    EXPECT_TRUE(dozProfileTooLarge(path.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 7, path.c_str()), 7u);
+    char buffer[8];
+    EXPECT_EQ(
+        GetPrivateProfileStringA("X Axis", "Axis", "dflt", buffer, sizeof buffer, path.c_str()),
+        4u);
+    EXPECT_STREQ(buffer, "dflt");
+    EXPECT_FALSE(WritePrivateProfileStringA("X Axis", "Axis", "2", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Y Axis", "Axis", "1", path.c_str()));
+    EXPECT_EQ(get(path), over);
 }

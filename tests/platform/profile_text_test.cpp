@@ -41,6 +41,12 @@ TEST(ProfileOperations, ReadAndWriteFollowTheTextRules) {
     headless::Reset();
 }
 
+TEST(ProfileOperations, TooLargeFileIsNeitherReadNorWritten) {
+    headless::Reset();
+    CheckTooLargeFileIsNeitherReadNorWritten("/prog/brisko.ini", headless::SetFileText,
+                                             headless::FileText);
+}
+
 TEST(ProfileOperations, ReadOnlyFileRefusesWritesAndStaysWhole) {
     headless::Reset();
     const std::string path = "/prog/brisko.ini";

@@ -7,10 +7,18 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "lib/initext/atomic_file.h"
@@ -20,6 +28,19 @@
 #include "tests/support/test_folders.h"
 
 namespace {
+
+// A file's bytes, put and got as the system names the file.
+void Put(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(file << text);
+}
+
+std::string Get(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 TEST(ProfileFileTest, WritesKeepOtherLinesAndReadBack) {
     QTemporaryDir folder;
@@ -50,16 +71,110 @@ TEST(ProfileFileTest, ReadsAndWritesAsTheHeadlessBackendDoes) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     CheckProfileOperationsKeepTheTextRules(
-        folder.filePath(QStringLiteral("brisko.ini")).toStdString(),
-        [](const std::string& path, const std::string& text) {
-            QFile file(QString::fromStdString(path));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(text.data(), static_cast<qint64>(text.size()));
-        },
-        [](const std::string& path) {
-            QFile file(QString::fromStdString(path));
-            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-        });
+        folder.filePath(QStringLiteral("brisko.ini")).toStdString(), Put, Get);
+}
+
+TEST(ProfileFileTest, TooLargeFileIsNeitherReadNorWrittenAsTheHeadlessBackendDoes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CheckTooLargeFileIsNeitherReadNorWritten(
+        folder.filePath(QStringLiteral("brisko.ini")).toStdString(), Put, Get);
+}
+
+// Reads take the file as it is now, also when another program changed its bytes in place and
+// gave it back its size and time, and after a write of our own.
+TEST(ProfileFileTest, ReadsSeeTheFileAsItIsNow) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("brisko.ini")).toStdString();
+    Put(path, "[S]\nA=1\n");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 1u);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    Put(path, "[S]\nA=2\n");
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 2u);
+    Put(path, "[S]\nA=33\n");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 33u);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "4", path.c_str()));
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 4u);
+    ::unlink(path.c_str());
+    EXPECT_EQ(GetPrivateProfileIntA("S", "A", 7, path.c_str()), 7u);
+}
+
+// Names are bytes: a program folder whose name is not UTF-8 keeps its settings, in that folder.
+TEST(ProfileFileTest, FolderNamedInBytesThatAreNotUtf8KeepsItsSettings) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string programFolder = folder.path().toStdString() + "/\xff\xfe";
+    ASSERT_EQ(::mkdir(programFolder.c_str(), 0700), 0);
+    const std::string moved = (ProcessFolders().Program() / "doz").string();
+    dozqt::SetModulePath(programFolder + "/doz");
+    char module[4096];
+    const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+    dozqt::SetModulePath(moved);
+    EXPECT_EQ(std::string(module, length), programFolder + "/doz");
+
+    const std::string path = programFolder + "/brisko.ini";
+    Put(path, "[X Axis]\nAxis=2\n");
+    EXPECT_EQ(GetPrivateProfileIntA("X Axis", "Axis", 7, path.c_str()), 2u);
+    EXPECT_TRUE(WritePrivateProfileStringA("X Axis", "Flip", "1", path.c_str()));
+    EXPECT_EQ(Get(path), "[X Axis]\nAxis=2\nFlip=1\n");
+    // Nothing went to a folder of some other, decoded name.
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(folder.path().toStdString())) {
+        names.push_back(entry.path().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{programFolder, path}));
+}
+
+// A settings file's lock is seen by every other open of its lock file, in another process too,
+// until its holder lets it go or ends, however it ends; a lock file left behind stops nobody.
+TEST(ProfileLockTest, OthersSeeTheLockUntilItsHolderLetsGoOrIsKilled) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("brisko.ini")).toStdString();
+    const std::string lockFile = path + ".lock";
+    // Whether another open of the lock file, as another process makes one, can lock it.
+    const auto othersCanLock = [&] {
+        const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return locked;
+    };
+
+    ASSERT_TRUE(dozLockProfile(path.c_str()));
+    EXPECT_TRUE(dozLockProfile(path.c_str()));  // held already
+    EXPECT_FALSE(othersCanLock());
+    dozUnlockProfile(path.c_str());
+    EXPECT_TRUE(othersCanLock());
+
+    // A child takes the lock, says so through a pipe and waits to be killed.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char taken = dozLockProfile(path.c_str()) ? 'y' : 'n';
+        if (::write(pipe[1], &taken, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(pipe[1]);
+    char taken = 0;
+    const bool told = ::read(pipe[0], &taken, 1) == 1;
+    ::close(pipe[0]);
+    const BOOL whileTheChildHoldsIt = dozLockProfile(path.c_str());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(taken, 'y');
+    EXPECT_FALSE(whileTheChildHoldsIt);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(lockFile)));
+    EXPECT_TRUE(dozLockProfile(path.c_str()));
+    dozUnlockProfile(path.c_str());
 }
 
 // Makes a file unreadable for as long as it lives: by its mode, and when the test runs as root
@@ -150,18 +265,7 @@ TEST(ProfileFileTest, ReadOnlyFolderRefusesWritesAsTheHeadlessBackendDoes) {
     ASSERT_TRUE(folder.isValid());
     ReadOnlyFolder readOnly(folder.path());
     const std::string path = folder.filePath(QStringLiteral("brisko.ini")).toStdString();
-    CheckReadOnlyWritesFailAndKeepTheFile(
-        path,
-        [](const std::string& at, const std::string& text) {
-            QFile file(QString::fromStdString(at));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(text.data(), static_cast<qint64>(text.size()));
-        },
-        [](const std::string& at) {
-            QFile file(QString::fromStdString(at));
-            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-        },
-        [&](bool on) { readOnly.Set(on); });
+    CheckReadOnlyWritesFailAndKeepTheFile(path, Put, Get, [&](bool on) { readOnly.Set(on); });
 
     // A write that would not change the text answers as a rewrite would.
     readOnly.Set(true);

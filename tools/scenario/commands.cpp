@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/message_names.h"
 #include "platform/messages.h"
+#include "platform/profile_text.h"
 #include "platform/timer.h"
 #include "platform/trace_text.h"
 #include "platform/window.h"
@@ -416,6 +417,16 @@ const std::vector<Command>& Runner::Table() {
          [](R& r, A a) { headless::SetFileText(r.SettingsPath(), a.Text(0)); }},
         {"settings read-only", "", "writes to the settings file fail",
          [](R& r, A) { headless::SetReadOnly(r.SettingsPath(), true); }},
+        {"settings in-use", "on|off", "another Doz holds the settings file's lock, or has ended",
+         [](R& r, A a) { headless::SetProfileLockedElsewhere(r.SettingsPath(), a.On(0)); }},
+        {"settings too-large", "",
+         "a comment line at the settings file's end makes it one byte larger than a profile "
+         "file may be",
+         [](R& r, A) {
+             std::string text = headless::FileText(r.SettingsPath()) + "\n;";
+             text.resize(profile_text::kMaxFileSize + 1, ' ');
+             headless::SetFileText(r.SettingsPath(), text);
+         }},
         {"shell result", "N", "what ShellExecuteA answers (default 42)",
          [](R&, A a) { headless::SetShellResult(a.As<std::int32_t>(0)); }},
         {"help result", "N", "what WinHelpA answers (default 1: the request taken)",
