@@ -86,8 +86,9 @@ void ShowAxis(HWND dialog, const KtxApi* ktx, std::int16_t handle, std::int16_t 
                        : holds(KTX_COND_POINT_MODE) ? "point"
                                                     : "-";
     double position = 0.0;
-    const std::string where =
-        ktx->GetPosition(handle, axis, &position) == 0 ? RealText(position) : "no answer";
+    const std::string where = ktx->GetPosition(handle, axis, &position) == 0
+                                  ? RoundedText(position, 3) + " counts"
+                                  : "no answer";
     SetDlgItemTextA(dialog, PldInfoCell(axis, 0), std::to_string(axis).c_str());
     SetDlgItemTextA(dialog, PldInfoCell(axis, 1), state.c_str());
     SetDlgItemTextA(dialog, PldInfoCell(axis, 2), mode);

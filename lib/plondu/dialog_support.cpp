@@ -27,6 +27,19 @@ std::string RealText(double value) {
     return std::string(buffer, end);
 }
 
+std::string RoundedText(double value, int decimals) {
+    char buffer[kPlainDigits + 8];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + kPlainDigits, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return RealText(value);
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
+
 std::optional<double> ReadReal(std::string_view text) {
     return initext::WholeReal(initext::Trim(text));
 }

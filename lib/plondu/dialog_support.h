@@ -26,6 +26,9 @@ inline constexpr const char* kFont = "MS Sans Serif";
 // A real as a field shows it: the shortest text that reads back as exactly the same value, in
 // plain digits unless that would take more than 24 characters. Locale-independent.
 std::string RealText(double value);
+// The value rounded to `decimals` places for a person to read, without trailing zeros ("-0" is
+// "0"); a value too long for that is written as RealText writes it.
+std::string RoundedText(double value, int decimals);
 
 // A field's whole text as a real, blanks around it allowed; nothing when it is not a number.
 std::optional<double> ReadReal(std::string_view text);

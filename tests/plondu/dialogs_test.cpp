@@ -155,7 +155,7 @@ TEST_F(PlonduDialogsTest, ControllerInfoShowsTheModelTheCountsAndEachAxisFromThe
     fake().SetCondition(1, KTX_COND_JOG_MODE, true);
     fake().SetCondition(2, KTX_COND_POINT_MODE, true);
     fake().SetCondition(2, KTX_COND_ALERT, true);
-    fake().SetPosition(1, 1500.25);
+    fake().SetPosition(1, 362397.1288127931);  // rounded for a person, with its unit
     fake().SetPosition(2, -42);
     fake().ClearCalls();
     driver().ExpectDialog(PLD_CONTROLLER_INFO_TEMPLATE, [](HWND dialog) {
@@ -163,7 +163,9 @@ TEST_F(PlonduDialogsTest, ControllerInfoShowsTheModelTheCountsAndEachAxisFromThe
         EXPECT_EQ(Text(dialog, PLD_INFO_NUMBER), "2");
         EXPECT_EQ(Text(dialog, PLD_INFO_AXES), "2");
         const std::vector<std::vector<std::string>> rows = {
-            {"1", "on", "jog", "1500.25"}, {"2", "off, alert", "point", "-42"}, {"", "", "", ""}};
+            {"1", "on", "jog", "362397.129 counts"},
+            {"2", "off, alert", "point", "-42 counts"},
+            {"", "", "", ""}};
         for (int axis = 1; axis <= 3; ++axis) {
             for (int column = 0; column < 4; ++column) {
                 EXPECT_EQ(
