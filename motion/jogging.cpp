@@ -1,6 +1,5 @@
 #include "motion/jogging.h"
 
-#include <array>
 #include <cmath>
 
 #include "motion/motion_library.h"

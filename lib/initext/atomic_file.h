@@ -20,6 +20,10 @@ namespace initext {
 // ("/home/op/.config/doz/axes.ini: No space left on device").
 std::string ReplaceFileText(const std::string& path, std::string_view text);
 
+// The folder a replacement of `path` is made in, as the system names it: "." for a bare name,
+// "/" for a file at the root.
+std::string ReplacementFolder(const std::string& path);
+
 #ifdef DOZ_TEST_HOOKS
 // Test seam, in test and benchmark builds only: what a replacement meets in place of the system.
 struct ReplaceFileFaults {

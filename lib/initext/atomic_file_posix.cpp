@@ -68,12 +68,6 @@ std::string FollowLink(const std::string& path) {
     return target;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Makes "<path>.XXXXXX" afresh, as mkstemp does, but with the mode a new file gets from open()
 // (what the process's mask leaves of 0666) rather than mkstemp's 0600. -1 with errno on failure.
 int CreateTemporary(const std::string& path, std::string& name) {
@@ -138,8 +132,14 @@ std::string ReplaceFileText(const std::string& path, std::string_view text) {
         ::unlink(temporary.c_str());
         return failed(error);
     }
-    FlushFolder(FolderOf(target));
+    FlushFolder(ReplacementFolder(target));
     return {};
+}
+
+std::string ReplacementFolder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 #ifdef DOZ_TEST_HOOKS

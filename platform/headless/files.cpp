@@ -88,16 +88,12 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 
 BOOL dozLockProfile(const char* path) {
     BOOL ok = FALSE;
-    if (path && !S().profilesLockedElsewhere.contains(path)) {
-        S().profileLocks.insert(path);
-        ok = TRUE;
-    }
+    if (path && !S().profilesLockedElsewhere.contains(path)) ok = TRUE;
     Line("dozLockProfile(" + Arg(path) + ") = " + std::to_string(ok));
     return ok;
 }
 
 void dozUnlockProfile(const char* path) {
-    if (path) S().profileLocks.erase(path);
     Line("dozUnlockProfile(" + Arg(path) + ")");
 }
 
@@ -153,9 +149,6 @@ void SetProfileLockedElsewhere(const std::string& path, bool locked) {
     } else {
         S().profilesLockedElsewhere.erase(path);
     }
-}
-bool ProfileLocked(const std::string& path) {
-    return S().profileLocks.contains(path);
 }
 void SetHelpResult(BOOL result) {
     S().helpResult = result;

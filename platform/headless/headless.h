@@ -173,8 +173,6 @@ std::string FileText(const std::string& path);
 void SetReadOnly(const std::string& path, bool readOnly);
 // Another process holds the file's lock (dozLockProfile answers FALSE), or no longer does.
 void SetProfileLockedElsewhere(const std::string& path, bool locked);
-// Whether this process holds the file's lock.
-bool ProfileLocked(const std::string& path);
 // What ShellExecuteA answers (default 42, success).
 void SetShellResult(INT_PTR result);
 // What WinHelpA answers (default TRUE, the request taken).

@@ -177,7 +177,6 @@ void Reset() {
     st.brokenTemplates.clear();
     st.files.clear();
     st.readOnly.clear();
-    st.profileLocks.clear();
     st.profilesLockedElsewhere.clear();
     st.shellResult = 42;
     st.helpResult = TRUE;

@@ -109,7 +109,6 @@ struct State {
     std::string modulePath = "/opt/doz/doz";
     std::map<std::string, std::string> files;
     std::map<std::string, bool> readOnly;
-    std::set<std::string> profileLocks;             // held by this process
     std::set<std::string> profilesLockedElsewhere;  // held by another, as a test says
     INT_PTR shellResult = 42;
     BOOL helpResult = TRUE;

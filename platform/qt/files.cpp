@@ -85,17 +85,12 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
     return parsed.keys.Find(section, key);
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Whether this process may write the file and make files in its folder (checked as file access
 // is, with the effective ids).
 bool Writable(const char* path) {
     return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 &&
-           ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+           ::faccessat(AT_FDCWD, initext::ReplacementFolder(path).c_str(), W_OK | X_OK,
+                       AT_EACCESS) == 0;
 }
 
 DWORD CopyCut(const std::string& text, char* buffer, DWORD size) {
