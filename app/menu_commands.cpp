@@ -125,5 +125,8 @@ void VisitWebPage(HWND window) {
 }
 
 void ShowAbout(HWND window) {
+    // Installed for every user, the settings are not beside the program: say where they are.
+    const std::string note = std::string("Settings are kept in ") + gState.iniPath;
+    PldSetAboutNote(gState.iniPath[0] != '\0' ? note.c_str() : "Settings are not kept.");
     PldAboutBox(window, kProgramCaption, 0);
 }

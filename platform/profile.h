@@ -44,3 +44,19 @@ void dozUnlockProfile(const char* path);
 // and every write fails, leaving the file as it is. A write that would make a file larger fails
 // too.
 BOOL dozProfileTooLarge(const char* path);
+
+// A program whose own folder cannot be written keeps a copy of its profile file per user.
+
+// TRUE when a file at `path` could be made or replaced: its folder lets this process make files.
+// Says nothing of the file itself, which may still be read-only.
+BOOL dozProfileFolderWritable(const char* path);
+
+// The path of the user's own copy of the program's profile file `name`, in the user's
+// configuration folder for the program, which is made when missing. Returns the path's length,
+// or 0 when the user has no such folder, it cannot be made, or the path does not fit in `size`
+// characters with its terminator.
+DWORD dozUserProfilePath(const char* name, char* buffer, DWORD size);
+
+// Copies the file `existing` to `newFile`, whole or not at all. With `failIfExists` an existing
+// `newFile` is left as it is and FALSE answered; FALSE too when `existing` cannot be read.
+BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists);

@@ -77,8 +77,15 @@ std::string SettingsPathFor(const std::string& programFile) {
 
 void ComposeIniPath() {
     const std::string program = ProgramFilePath();
-    const std::string path = program.empty() ? std::string() : SettingsPathFor(program);
-    std::snprintf(gState.iniPath, sizeof gState.iniPath, "%s", path.c_str());
+    const std::string beside = program.empty() ? std::string() : SettingsPathFor(program);
+    std::snprintf(gState.iniPath, sizeof gState.iniPath, "%s", beside.c_str());
+    // An installed program's folder belongs to the system: each user then keeps a copy of their
+    // own, started from the file beside the program (when there is one) the first time.
+    if (beside.empty() || dozProfileFolderWritable(beside.c_str())) return;
+    std::array<char, kIniPathSize> own{};
+    if (dozUserProfilePath(kFileName, own.data(), static_cast<DWORD>(own.size())) == 0) return;
+    CopyFileA(beside.c_str(), own.data(), TRUE);
+    std::snprintf(gState.iniPath, sizeof gState.iniPath, "%s", own.data());
 }
 
 std::string FormatReal(double value) {

@@ -1,6 +1,7 @@
-// The settings file brisko.ini beside the program file: its path, the two axis sections and the
-// window settings. Every reading gives the key's default when the file, the section or the key is
-// missing; numbers are read and written in the C locale whatever the process locale is.
+// The settings file brisko.ini beside the program file (or the user's own copy of it): its path,
+// the two axis sections and the window settings. Every reading gives the key's default when the
+// file, the section or the key is missing; numbers are read and written in the C locale whatever
+// the process locale is.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,9 @@
 // terminator, does not fit in kIniPathSize characters: reads then give the defaults and writes do
 // nothing.
 std::string SettingsPathFor(const std::string& programFile);
-// Composes gState.iniPath from the running program file (GetModuleFileNameA).
+// Composes gState.iniPath from the running program file (GetModuleFileNameA): the file beside
+// it when its folder can be written, else the user's own copy (made from the file beside the
+// program the first time), or the file beside it still when the user has no configuration folder.
 void ComposeIniPath();
 
 // Fills `record` from the section ("X Axis" or "Y Axis"). An `Axis` above `axisCount` (both taken

@@ -1,4 +1,5 @@
-// The about box: the program's short name, its version and what drives its controllers.
+// The about box: the program's short name, its version, what drives its controllers and the
+// program's note.
 #include <array>
 #include <string>
 
@@ -16,17 +17,24 @@ namespace {
 
 using namespace plondu;
 
-constexpr std::array<DialogItemTemplate, 5> kItems{{
-    {PLD_ABOUT_NAME, "STATIC", kTextStyle, 10, 10, 190, 8, nullptr},
-    {PLD_ABOUT_VERSION, "STATIC", kTextStyle, 10, 22, 190, 8, nullptr},
-    {-1, "STATIC", kTextStyle, 10, 38, 190, 8, "Jog station for multi-axis motion controllers."},
-    {PLD_ABOUT_CONTROLLER, "STATIC", kTextStyle, 10, 50, 190, 8,
+// Wide enough for a settings path under a home folder.
+constexpr std::array<DialogItemTemplate, 6> kItems{{
+    {PLD_ABOUT_NAME, "STATIC", kTextStyle, 10, 10, 250, 8, nullptr},
+    {PLD_ABOUT_VERSION, "STATIC", kTextStyle, 10, 22, 250, 8, nullptr},
+    {-1, "STATIC", kTextStyle, 10, 38, 250, 8, "Jog station for multi-axis motion controllers."},
+    {PLD_ABOUT_CONTROLLER, "STATIC", kTextStyle, 10, 50, 250, 8,
      "Controllers are simulated: no controller hardware is needed."},
-    {IDOK, "BUTTON", kDefaultButtonStyle, 80, 68, 50, 14, "OK"},
+    {PLD_ABOUT_NOTE, "STATIC", kTextStyle, 10, 62, 250, 16, nullptr},
+    {IDOK, "BUTTON", kDefaultButtonStyle, 110, 84, 50, 14, "OK"},
 }};
 
 const DialogTemplate kTemplate{
-    PLD_ABOUT_TEMPLATE, kDialogStyle, 40, 40, 210, 90, nullptr, "About", kFont, 8, kItems};
+    PLD_ABOUT_TEMPLATE, kDialogStyle, 40, 40, 270, 106, nullptr, "About", kFont, 8, kItems};
+
+std::string& Note() {
+    static std::string note;
+    return note;
+}
 
 INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -35,6 +43,7 @@ INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             SetWindowTextA(dialog, ("About " + name).c_str());
             SetDlgItemTextA(dialog, PLD_ABOUT_NAME, name.c_str());
             SetDlgItemTextA(dialog, PLD_ABOUT_VERSION, "Version " DOZ_VERSION);
+            SetDlgItemTextA(dialog, PLD_ABOUT_NOTE, Note().c_str());
             return TRUE;
         }
         default:
@@ -47,4 +56,9 @@ INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 std::int32_t plondu::AboutBox(HWND owner, const char* name, std::int32_t) {
     return static_cast<std::int32_t>(
         RunLibraryDialog(kTemplate, owner, AboutProc, reinterpret_cast<LPARAM>(name)));
+}
+
+BOOL plondu::SetAboutNote(const char* note) {
+    Note() = note != nullptr ? note : "";
+    return TRUE;
 }

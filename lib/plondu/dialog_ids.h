@@ -17,6 +17,7 @@ inline constexpr const char* PLD_SELECT_TEMPLATE = "PldSelectController";
     X(PLD_ABOUT_NAME, 100)                  \
     X(PLD_ABOUT_VERSION, 101)               \
     X(PLD_ABOUT_CONTROLLER, 102)            \
+    X(PLD_ABOUT_NOTE, 103)                  \
     X(PLD_SETUP_MAX_VELOCITY, 200)          \
     X(PLD_SETUP_ACCELERATION, 201)          \
     X(PLD_SETUP_DECELERATION, 202)          \

@@ -19,6 +19,16 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
     return initext::Find(file->second, section, key);
 }
 
+// The folder part of a path, without its last '/'.
+std::string FolderPart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool FolderReadOnly(const char* path) {
+    return S().readOnlyFolders.contains(FolderPart(path));
+}
+
 std::string HelpCommandName(UINT command) {
     switch (command) {
         case HELP_CONTENTS:
@@ -71,7 +81,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path) {
     BOOL ok = FALSE;
-    if (section && key && value && path && !S().readOnly[path]) {
+    if (section && key && value && path && !S().readOnly[path] && !FolderReadOnly(path)) {
         auto file = S().files.find(path);
         const std::string_view old = file == S().files.end() ? "" : std::string_view(file->second);
         auto text = profile_text::TooLarge(old.size()) ? std::nullopt
@@ -102,6 +112,38 @@ BOOL dozProfileTooLarge(const char* path) {
     const BOOL result = file != S().files.end() && profile_text::TooLarge(file->second.size());
     Line("dozProfileTooLarge(" + Arg(path) + ") = " + std::to_string(result));
     return result;
+}
+
+BOOL dozProfileFolderWritable(const char* path) {
+    const BOOL result = path && !FolderReadOnly(path) ? TRUE : FALSE;
+    Line("dozProfileFolderWritable(" + Arg(path) + ") = " + std::to_string(result));
+    return result;
+}
+
+DWORD dozUserProfilePath(const char* name, char* buffer, DWORD size) {
+    const std::string& folder = S().userProfileFolder;
+    const std::string path = folder.empty() || !name ? std::string() : folder + "/" + name;
+    DWORD result = 0;
+    if (buffer && size > 0) {
+        const bool fits = !path.empty() && path.size() < size;
+        profile_text::CopyCut(fits ? path : std::string(), buffer, size);
+        result = fits ? static_cast<DWORD>(path.size()) : 0;
+    }
+    Line("dozUserProfilePath(" + Arg(name) + ", " + std::to_string(size) +
+         ") = " + std::to_string(result) + " " + Arg(buffer && size > 0 ? buffer : ""));
+    return result;
+}
+
+BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
+    BOOL ok = FALSE;
+    if (existing && newFile && S().files.contains(existing) && !FolderReadOnly(newFile) &&
+        !(failIfExists && S().files.contains(newFile)) && !S().readOnly[newFile]) {
+        S().files[newFile] = S().files[existing];
+        ok = TRUE;
+    }
+    Line("CopyFileA(" + Arg(existing) + ", " + Arg(newFile) + ", " + std::to_string(failIfExists) +
+         ") = " + std::to_string(ok));
+    return ok;
 }
 
 HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
@@ -142,6 +184,19 @@ std::string FileText(const std::string& path) {
 }
 void SetReadOnly(const std::string& path, bool readOnly) {
     S().readOnly[path] = readOnly;
+}
+void SetFolderReadOnly(const std::string& folder, bool readOnly) {
+    if (readOnly) {
+        S().readOnlyFolders.insert(folder);
+    } else {
+        S().readOnlyFolders.erase(folder);
+    }
+}
+void SetUserProfileFolder(const std::string& folder) {
+    S().userProfileFolder = folder;
+}
+std::string UserProfileFolder() {
+    return S().userProfileFolder;
 }
 void SetProfileLockedElsewhere(const std::string& path, bool locked) {
     if (locked) {

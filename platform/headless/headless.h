@@ -171,6 +171,12 @@ bool FileExists(const std::string& path);
 std::string FileText(const std::string& path);
 // Writes to a read-only file fail and leave it as it was.
 void SetReadOnly(const std::string& path, bool readOnly);
+// No file can be made or replaced in the folder (one without a trailing '/'), or again can.
+void SetFolderReadOnly(const std::string& folder, bool readOnly);
+// The user's configuration folder for the program (default "/home/operator/.config/doz"); ""
+// for a user who has none.
+void SetUserProfileFolder(const std::string& folder);
+std::string UserProfileFolder();
 // Another process holds the file's lock (dozLockProfile answers FALSE), or no longer does.
 void SetProfileLockedElsewhere(const std::string& path, bool locked);
 // What ShellExecuteA answers (default 42, success).

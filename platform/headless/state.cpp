@@ -177,6 +177,8 @@ void Reset() {
     st.brokenTemplates.clear();
     st.files.clear();
     st.readOnly.clear();
+    st.readOnlyFolders.clear();
+    st.userProfileFolder = "/home/operator/.config/doz";
     st.profilesLockedElsewhere.clear();
     st.shellResult = 42;
     st.helpResult = TRUE;

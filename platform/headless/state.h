@@ -109,6 +109,8 @@ struct State {
     std::string modulePath = "/opt/doz/doz";
     std::map<std::string, std::string> files;
     std::map<std::string, bool> readOnly;
+    std::set<std::string> readOnlyFolders;
+    std::string userProfileFolder = "/home/operator/.config/doz";  // "" when the user has none
     std::set<std::string> profilesLockedElsewhere;  // held by another, as a test says
     INT_PTR shellResult = 42;
     BOOL helpResult = TRUE;

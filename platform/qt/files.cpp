@@ -1,6 +1,7 @@
 // Qt backend: profile files and the program file's path.
 // Implements: GetModuleFileNameA, GetPrivateProfileIntA, GetPrivateProfileStringA,
-// WritePrivateProfileStringA, dozLockProfile, dozUnlockProfile, dozProfileTooLarge.
+// WritePrivateProfileStringA, dozLockProfile, dozUnlockProfile, dozProfileTooLarge,
+// dozProfileFolderWritable, dozUserProfilePath, CopyFileA.
 // The text rules are the shared ones of lib/initext and profile_text. A write builds the whole new
 // text and replaces the file with it through initext::ReplaceFileText (a temporary file
 // "<file>.XXXXXX" beside it, flushed and renamed over it), so a killed writer leaves the old or
@@ -14,11 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "lib/initext/atomic_file.h"
 #include "lib/initext/ini_text.h"
+#include "lib/initext/user_config.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
 #include "platform/qt/qt_backend.h"
@@ -87,10 +90,13 @@ std::optional<std::string> Value(const char* section, const char* key, const cha
 
 // Whether this process may write the file and make files in its folder (checked as file access
 // is, with the effective ids).
-bool Writable(const char* path) {
-    return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 &&
-           ::faccessat(AT_FDCWD, initext::ReplacementFolder(path).c_str(), W_OK | X_OK,
+bool FolderWritable(const char* path) {
+    return ::faccessat(AT_FDCWD, initext::ReplacementFolder(path).c_str(), W_OK | X_OK,
                        AT_EACCESS) == 0;
+}
+
+bool Writable(const char* path) {
+    return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 && FolderWritable(path);
 }
 
 DWORD CopyCut(const std::string& text, char* buffer, DWORD size) {
@@ -182,6 +188,33 @@ BOOL dozProfileTooLarge(const char* path) {
                    profile_text::TooLarge(static_cast<std::uint64_t>(info.st_size))
                ? TRUE
                : FALSE;
+}
+
+BOOL dozProfileFolderWritable(const char* path) {
+    return path != nullptr && FolderWritable(path) ? TRUE : FALSE;
+}
+
+DWORD dozUserProfilePath(const char* name, char* buffer, DWORD size) {
+    if (buffer == nullptr || size == 0) return 0;
+    buffer[0] = '\0';
+    if (name == nullptr) return 0;
+    const std::string path = initext::UserConfigPath(name);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    // With no home there is no per-user folder, only the working folder, which is no home.
+    if (folder.empty() || path.size() >= size) return 0;
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (!std::filesystem::is_directory(folder, failed)) return 0;
+    return CopyCut(path, buffer, size);
+}
+
+BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
+    if (existing == nullptr || newFile == nullptr) return FALSE;
+    const FileText old = ReadFile(existing);
+    if (old.found != FileText::Found::Text) return FALSE;
+    struct stat info {};
+    if (failIfExists && ::lstat(newFile, &info) == 0) return FALSE;
+    return initext::ReplaceFileText(newFile, old.text).empty() ? TRUE : FALSE;
 }
 
 #ifdef DOZ_TEST_HOOKS

@@ -281,6 +281,40 @@ TEST(ProfileFileTest, ReadOnlyFolderRefusesWritesAsTheHeadlessBackendDoes) {
               QStringList{QStringLiteral("brisko.ini")});
 }
 
+// An installed program's folder cannot be written: the user's own copy is made in the user's
+// configuration folder, from the file beside the program, once.
+TEST(ProfileFileTest, UserCopyLivesInTheConfigurationFolderAndIsMadeOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string beside = folder.filePath(QStringLiteral("brisko.ini")).toStdString();
+    Put(beside, "[X Axis]\r\nMaxTravel=555\r\n");
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        readOnly.Set(true);
+        EXPECT_FALSE(dozProfileFolderWritable(beside.c_str()));
+    }
+    EXPECT_TRUE(dozProfileFolderWritable(beside.c_str()));
+
+    const std::filesystem::path home = ProcessFolders().Config() / "doz";
+    std::filesystem::remove_all(home);
+    char own[260];
+    const std::string expected = (home / "brisko.ini").string();
+    EXPECT_EQ(dozUserProfilePath("brisko.ini", own, 8), 0u);  // does not fit
+    ASSERT_EQ(dozUserProfilePath("brisko.ini", own, sizeof own), expected.size());
+    EXPECT_EQ(std::string(own), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(home));
+
+    EXPECT_FALSE(CopyFileA((beside + ".missing").c_str(), own, TRUE));
+    EXPECT_FALSE(std::filesystem::exists(expected));
+    ASSERT_TRUE(CopyFileA(beside.c_str(), own, TRUE));
+    EXPECT_EQ(Get(expected), "[X Axis]\r\nMaxTravel=555\r\n");
+    Put(beside, "[X Axis]\nMaxTravel=999\n");
+    EXPECT_FALSE(CopyFileA(beside.c_str(), own, TRUE));
+    EXPECT_EQ(Get(expected), "[X Axis]\r\nMaxTravel=555\r\n");
+    EXPECT_TRUE(CopyFileA(beside.c_str(), own, FALSE));
+    EXPECT_EQ(Get(expected), "[X Axis]\nMaxTravel=999\n");
+}
+
 // A read-only file is not replaced, though its folder would allow it; nor is it when the value is
 // already the one stored.
 TEST(ProfileFileTest, ReadOnlyFileRefusesWritesAndKeepsItsText) {

@@ -246,16 +246,16 @@ void Runner::DumpAxis(const Args& a) {
         (s.moving ? " moving" : " at-rest") + " mode " + std::to_string(s.mode));
 }
 
-void Runner::DumpSettings() {
-    if (!headless::FileExists(SettingsPath())) {
-        headless::Trace("settings: no file");
+void Runner::DumpSettings(const std::string& path, const std::string& label) {
+    if (!headless::FileExists(path)) {
+        headless::Trace(label + ": no file");
         return;
     }
-    const std::string text = headless::FileText(SettingsPath());
+    const std::string text = headless::FileText(path);
     std::size_t start = 0;
     while (start < text.size()) {
         const auto end = text.find('\n', start);
-        headless::Trace("settings: " + text.substr(start, end - start));
+        headless::Trace(label + ": " + text.substr(start, end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -291,6 +291,10 @@ void Runner::MenuMark(UINT id, bool checked) {
 
 std::string Runner::SettingsPath() const {
     return folder_ + "/brisko.ini";
+}
+
+std::string Runner::UserSettingsPath() const {
+    return headless::UserProfileFolder() + "/brisko.ini";
 }
 
 using R = Runner;
@@ -413,8 +417,14 @@ const std::vector<Command>& Runner::Table() {
              r.folder_ = a.Text(0);
              headless::SetModulePath(r.folder_ + "/doz");
          }},
+        {"program-folder read-only", "",
+         "no file can be made or replaced in the program folder, as for an installed program",
+         [](R& r, A) { headless::SetFolderReadOnly(r.folder_, true); }},
         {"settings", "\"text\"", "the settings file's text in the program folder",
          [](R& r, A a) { headless::SetFileText(r.SettingsPath(), a.Text(0)); }},
+        {"user-settings", "\"text\"",
+         "the text of the user's own copy of the settings file, in the user's configuration folder",
+         [](R& r, A a) { headless::SetFileText(r.UserSettingsPath(), a.Text(0)); }},
         {"settings read-only", "", "writes to the settings file fail",
          [](R& r, A) { headless::SetReadOnly(r.SettingsPath(), true); }},
         {"settings in-use", "on|off", "another Doz holds the settings file's lock, or has ended",
@@ -563,7 +573,9 @@ const std::vector<Command>& Runner::Table() {
          [](R& r, A) { r.DumpControls(); }},
         {"dump menu", "", "prints the menu's check marks", [](R& r, A) { r.DumpMenu(); }},
         {"dump settings", "", "prints the settings file line by line",
-         [](R& r, A) { r.DumpSettings(); }},
+         [](R& r, A) { r.DumpSettings(r.SettingsPath(), "settings"); }},
+        {"dump user-settings", "", "prints the user's own copy of the settings file line by line",
+         [](R& r, A) { r.DumpSettings(r.UserSettingsPath(), "user settings"); }},
         {"dump clock", "", "prints the tick count",
          [](R&, A) { headless::Trace("clock " + std::to_string(headless::Now())); }},
         {"dump window", "", "prints the main window's caption and whether it is minimised",

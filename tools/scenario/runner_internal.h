@@ -149,11 +149,12 @@ class Runner final : public headless::Driver {
     static HWND Owner();
     void DumpMenu();
     void DumpAxis(const Args& a);
-    void DumpSettings();
+    void DumpSettings(const std::string& path, const std::string& label);
     void Buttons(const std::string& word, bool down);
     void SendCommand(int id, WORD code);
     void MenuMark(UINT id, bool checked);
     std::string SettingsPath() const;
+    std::string UserSettingsPath() const;
 
     const Script& script_;
     std::filesystem::path scratch_;
