@@ -380,8 +380,13 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
 BOOL GetWindowRect(HWND window, RECT* rect) {
     QWidget* widget = WidgetOf(window);
     if (widget == nullptr || rect == nullptr) return FALSE;
-    const QRect r = widget->isWindow() ? widget->frameGeometry()
-                                       : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    // A window is placed by the top-left corner of its inside, both here and in SetWindowPos:
+    // its frame is the window manager's, added only once the window shows, so a place read from
+    // the frame and given back before the frame exists would move the window by the title bar's
+    // height at each start. The size is the frame's, as SetWindowPos takes it.
+    const QRect r = widget->isWindow()
+                        ? QRect(widget->geometry().topLeft(), widget->frameGeometry().size())
+                        : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     *rect = {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
     return TRUE;
 }
@@ -398,8 +403,15 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
     Window* record = FindWindow(window);
     if (record == nullptr) return FALSE;
     QWidget* widget = record->widget;
-    // Top-level windows are placed by their frame, as `move` does.
-    if ((flags & kMoveless) == 0) widget->move(x, y);
+    if ((flags & kMoveless) == 0) {
+        // A window by its inside (see GetWindowRect), which setGeometry places, as `move` places
+        // the frame once there is one; the size stays as the window's layout makes it.
+        if (widget->isWindow()) {
+            widget->setGeometry(QRect(QPoint(x, y), widget->size()));
+        } else {
+            widget->move(x, y);
+        }
+    }
     if ((flags & SWP_NOSIZE) == 0) {
         if (widget->isWindow()) {
             QWidget* client = ClientOf(record);

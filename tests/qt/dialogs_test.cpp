@@ -188,7 +188,9 @@ TEST_F(MainDialogTest, IntegerFieldsReadByTheDecimalRules) {
     });
 }
 
-TEST_F(MainDialogTest, WindowIsPlacedByItsFrameAndMeasuredInPixels) {
+// The place read is the place given, so a window saved and restored at each start stays put
+// (placed by its frame, it crept up by the title bar's height a start).
+TEST_F(MainDialogTest, WindowIsPlacedByItsInsideAndMeasuredInPixels) {
     RunDialog("MainDialog", [](HWND dialog) {
         ASSERT_TRUE(SetWindowPos(dialog, HWND_NOTOPMOST, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
         RECT window{};
@@ -197,6 +199,11 @@ TEST_F(MainDialogTest, WindowIsPlacedByItsFrameAndMeasuredInPixels) {
         ASSERT_TRUE(GetClientRect(dialog, &client));
         EXPECT_EQ(window.left, 123);
         EXPECT_EQ(window.top, 77);
+        const QRect inside = dozqt::WidgetOf(dialog)->geometry();
+        EXPECT_EQ(inside.topLeft(), QPoint(123, 77));
+        ASSERT_TRUE(SetWindowPos(dialog, HWND_NOTOPMOST, window.left, window.top, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER));
+        EXPECT_EQ(dozqt::WidgetOf(dialog)->geometry(), inside);
         EXPECT_EQ(client.left, 0);
         // The menu bar and frame lie outside the client area.
         EXPECT_GT(window.bottom - window.top, client.bottom);
