@@ -4,6 +4,7 @@
 // page, matched without regard to case; the viewer opens at the heading it belongs to.
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include "platform/help.h"
 #include "platform/profile.h"
 #include "platform/qt/help_viewer.h"
+#include "platform/qt/placement.h"
+#include "platform/qt/qt_backend.h"
 
 namespace {
 
@@ -229,7 +232,7 @@ QTreeWidget* HelpViewerContents() {
 
 }  // namespace dozqt
 
-BOOL WinHelpA(HWND, const char* helpFile, UINT command, std::uintptr_t data) {
+BOOL WinHelpA(HWND owner, const char* helpFile, UINT command, std::uintptr_t data) {
     if (command == HELP_QUIT) {
         if (Viewer()) Viewer()->close();
         return TRUE;
@@ -242,7 +245,13 @@ BOOL WinHelpA(HWND, const char* helpFile, UINT command, std::uintptr_t data) {
 
     // A window of its own, not owned by the asking window: it stays usable while a dialog is
     // open and outlives the dialog that asked for it.
-    if (!Viewer()) Viewer() = new HelpViewer;
+    if (!Viewer()) {
+        Viewer() = new HelpViewer;
+        // Beside the asking window, once: a viewer the operator moved stays where it was put.
+        const QWidget* asking = dozqt::WidgetOf(owner);
+        if (asking == nullptr) asking = QApplication::activeWindow();
+        dozqt::MoveBeside(Viewer(), asking != nullptr ? asking->window() : nullptr);
+    }
     HelpViewer* viewer = Viewer();
     viewer->Load(page);
     viewer->show();

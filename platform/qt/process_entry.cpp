@@ -4,12 +4,14 @@
 #include <SDL.h>
 
 #include <QApplication>
-#include <QScreen>
+#include <QEvent>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/entry.h"
+#include "platform/qt/placement.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/virtual_pad.h"
 #include "platform/window.h"
@@ -21,7 +23,8 @@ constexpr const char* kUsage =
     "Usage: doz [--help] [--version] [Qt options]\n"
     "A jog station for multi-axis motion controllers: two axes follow joystick 1.\n"
     "With no joystick attached, an on-screen joystick stands in; the motion controllers are\n"
-    "simulated. Settings are kept in brisko.ini beside the program.\n"
+    "simulated. Settings are kept in brisko.ini beside the program, or in the user's own copy\n"
+    "(~/.config/doz/brisko.ini) when the program's folder cannot be written.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
@@ -41,6 +44,27 @@ bool AnsweredInformationOption(int argc, char** argv) {
     return false;
 }
 
+// The pad opens beside the first window the program shows (the main window, or a box before it),
+// so that the two stand together wherever the main window was left.
+class PadBesideFirstWindow : public QObject {
+  public:
+    explicit PadBesideFirstWindow(VirtualJoystickPad* pad) : pad_(pad) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (pad_ == nullptr || event->type() != QEvent::Show) return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window == nullptr || !window->isWindow() || window == pad_) return false;
+        VirtualJoystickPad* pad = std::exchange(pad_, nullptr);
+        pad->adjustSize();  // its layout's size, known before it first shows
+        dozqt::MoveBeside(pad, window);
+        if (!pad->GivenWay()) pad->show();
+        return false;
+    }
+
+  private:
+    VirtualJoystickPad* pad_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,17 +76,14 @@ int main(int argc, char** argv) {
     if (dozqt::JoystickServiceWorks()) {
         // It stands in for a physical joystick, and gives way while one is plugged in.
         pad = std::make_unique<VirtualJoystickPad>();
-        pad->adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            pad->move(area.right() - pad->width() - 40, area.top() + 40);
-        }
         pad->FollowPhysicalJoysticks();
-        if (!pad->GivenWay()) pad->show();
     }
+    PadBesideFirstWindow padOpener(pad.get());
+    if (pad) app.installEventFilter(&padOpener);
 
     WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
 
+    app.removeEventFilter(&padOpener);
     pad.reset();
     SDL_Quit();
     return 0;

@@ -10,6 +10,7 @@
 #include "lib/plondu/plondu.h"
 #include "platform/paint.h"
 #include "platform/profile.h"
+#include "platform/qt/placement.h"
 #include "platform/shell.h"
 #include "platform/window_class.h"
 #include "tests/qt/qt_test_support.h"
@@ -135,4 +136,28 @@ TEST(ShellTest, NoConfiguredHandlerIsAFailureTheProgramShows) {
         << "the launcher was not run";
 
     qputenv("PATH", path);
+}
+
+// The on-screen joystick and the help viewer open beside the window they serve, whole on the
+// screen: right of it, else left, else at the screen's right edge; a title bar's room kept above.
+TEST(PlacementTest, BesideTheWindowAndWholeOnTheScreen) {
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize pad(222, 342);
+    struct Case {
+        const char* what;
+        QRect anchor;
+        QSize size;
+        QRect area;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", {99, 80, 370, 290}, pad, screen, {477, 80}},
+        {"at the right edge: left of it", {1000, 100, 270, 200}, pad, screen, {770, 100}},
+        {"no room either side: the right edge", {0, 0, 1280, 500}, pad, screen, {1058, 32}},
+        {"low on the screen: moved up", {100, 900, 370, 100}, pad, screen, {478, 682}},
+        {"larger than the screen: its top left", {100, 100, 50, 50}, {2000, 2000}, screen, {0, 32}},
+        {"a second screen", {1380, 50, 300, 300}, pad, {1280, 0, 1920, 1080}, {1688, 50}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dozqt::PlaceBeside(c.anchor, c.size, c.area), c.expected) << c.what;
+    }
 }
