@@ -23,6 +23,11 @@ int Pin(double value, int limit) {
     return static_cast<int>(v);
 }
 
+// `value` held to 0..last; 0 when nothing fits (last below 0).
+int Inside(int value, int last) {
+    return value > last ? (last > 0 ? last : 0) : (value < 0 ? 0 : value);
+}
+
 void PlotMessage(HWND window, std::int32_t px, std::int32_t py) {
     RECT client{};
     GetClientRect(window, &client);
@@ -54,9 +59,16 @@ void Paint(HWND window) {
         HGDIOBJ previous = SelectObject(memory, gState.markerBitmap);
         BITMAP marker{};
         GetObjectA(gState.markerBitmap, sizeof marker, &marker);
-        // Pending positions lie in 0..client size (or the start's 500), so no overflow here.
-        BitBlt(dc, x - marker.bmWidth / 2, y - marker.bmHeight / 2, marker.bmWidth, marker.bmHeight,
-               memory, 0, 0, SRCCOPY);
+        // Centred on the position, but never cut by the plot's edge: a marker at a travel limit,
+        // or beyond it, stands whole against that edge. Positions sent lie in 0..client size; only
+        // the start's 500, before any position came, may lie beyond and is drawn where it is, out
+        // of sight in a plot that small. No overflow either way.
+        int left = x - marker.bmWidth / 2, top = y - marker.bmHeight / 2;
+        if (x <= width && y <= height) {
+            left = Inside(left, width - marker.bmWidth);
+            top = Inside(top, height - marker.bmHeight);
+        }
+        BitBlt(dc, left, top, marker.bmWidth, marker.bmHeight, memory, 0, 0, SRCCOPY);
         SelectObject(memory, previous);
         DeleteDC(memory);
     }

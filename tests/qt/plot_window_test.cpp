@@ -64,15 +64,16 @@ TEST(QtPlotWindow, DrawsTheMarkerWherePositionsLandOnBlack) {
         const int w = client.right, h = client.bottom;
         ASSERT_GT(w, 20);
         ASSERT_GT(h, 20);
-        // Exact integer arithmetic: x = W × px / 1000, y = H × (1000 − py) / 1000.
+        // Exact integer arithmetic: x = W × px / 1000, y = H × (1000 − py) / 1000; near an edge
+        // the 16-pixel marker stands whole against it, its centre 8 pixels in.
         struct Case {
             std::int32_t px, py;
             int x, y;
         };
         const Case kCases[] = {
             {500, 250, w * 500 / 1000, h * 750 / 1000},  // wholly inside
-            {1000, 0, w, h},                             // far corner: a quarter shows
-            {-2000000000, 2000000000, 0, 0},             // pinned to the origin
+            {1000, 0, w - 8, h - 8},                     // far corner: whole in the corner
+            {-2000000000, 2000000000, 8, 8},             // pinned to the origin, whole
         };
         for (const Case& c : kCases) {
             SendMessageA(plot, WM_USER, static_cast<WPARAM>(c.px), c.py);

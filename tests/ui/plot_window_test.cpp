@@ -248,22 +248,23 @@ TEST_F(PlotWindowTest, RepaintsOnlyWhenTheMarkersPixelChanges) {
 
         // Against the drawn position, not the pending one: a message back onto the drawn pixel
         // leaves an earlier pending one in place, and the next paint shows that.
+        // (The marker stands whole in the corner: its centre 8 pixels in from each edge.)
         EXPECT_EQ(Plot(plot, 1000, 0), 1);
         EXPECT_EQ(Plot(plot, 504, 500), 0);
         at = PaintAndFindMarker(plot);
-        EXPECT_EQ(at.x, 127);
-        EXPECT_EQ(at.y, 126);
+        EXPECT_EQ(at.x, 127 - 8);
+        EXPECT_EQ(at.y, 126 - 8);
 
         // Far beyond the travel, both ways, pins to the edges; the same edge costs nothing.
         EXPECT_EQ(Plot(plot, 2000000000, -2000000000), 0);
         EXPECT_EQ(Plot(plot, -2000000000, 2000000000), 1);
         at = PaintAndFindMarker(plot);
-        EXPECT_EQ(at.x, 0);
-        EXPECT_EQ(at.y, 0);
+        EXPECT_EQ(at.x, 8);
+        EXPECT_EQ(at.y, 8);
     });
 }
 
-TEST_F(PlotWindowTest, PaintFillsBlackAndClipsTheMarkerToTheClientArea) {
+TEST_F(PlotWindowTest, PaintFillsBlackAndKeepsTheMarkerWholeInTheClientArea) {
     WithPlot([&](HWND, HWND plot) {
         const std::size_t objects = headless::DrawingObjects();  // the marker only
         struct Case {
@@ -271,10 +272,11 @@ TEST_F(PlotWindowTest, PaintFillsBlackAndClipsTheMarkerToTheClientArea) {
             RECT visible;  // what shows of the 16 × 16 picture
         };
         const Case kCases[] = {
-            {500, 500, {55, 55, 71, 71}},     // wholly inside
-            {1000, 0, {119, 118, 127, 126}},  // at the far corner: its top-left quarter
-            {0, 1000, {0, 0, 8, 8}},          // at the origin: its bottom-right quarter
-            {1000, 1000, {119, 0, 127, 8}},
+            {500, 500, {55, 55, 71, 71}},     // centred on the position
+            {1000, 0, {111, 110, 127, 126}},  // at the far corner: whole, against both edges
+            {0, 1000, {0, 0, 16, 16}},        // at the origin: whole too
+            {1000, 1000, {111, 0, 127, 16}},
+            {996, 500, {111, 55, 127, 71}},  // within half a marker of an edge: against it
         };
         for (const Case& c : kCases) {
             Plot(plot, c.px, c.py);
