@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -145,9 +146,9 @@ int ShootConfigDialog() {
     return gStatus;
 }
 
-// The help viewer, opened at the section the joystick settings dialog's Help button asks for.
+// The help viewer, opened at its quick start.
 int ShootHelpViewer() {
-    const char* keyword = "joystick settings";
+    const char* keyword = "quick start";
     if (WinHelpA(nullptr, "brisko.hlp", HELP_KEY, reinterpret_cast<std::uintptr_t>(keyword)) !=
         TRUE) {
         std::fprintf(stderr, "the help file was not found\n");
@@ -284,6 +285,12 @@ int ShootPad() {
     VirtualJoystickPad pad;
     pad.adjustSize();
     pad.show();
+    // Held off-centre, up and to the right, as an operator leaves it: three and two nudges.
+    for (const Qt::Key key :
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_Up}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&pad, &press);
+    }
     QApplication::processEvents();
     return pad.grab().save(gOutput) ? 0 : 1;
 }
