@@ -24,7 +24,7 @@ struct FieldLook {
     const char* unit;
 };
 constexpr FieldLook kFields[KTX_AXIS_PARAMETER_COUNT] = {
-    {"Maximum velocity", "counts/s"},
+    {"Maximum velocity", "counts/min"},
     {"Acceleration", "counts/s\xB2"},
     {"Deceleration", "counts/s\xB2"},
     {"Following-error limit", "counts"},

@@ -9,7 +9,7 @@ namespace {
 // Parameters loose enough that only the quantity under test limits the axis.
 KtxAxisParameters Loose(double acceleration, double deceleration) {
     KtxAxisParameters p{};
-    p.maxVelocity = 1e7;
+    p.maxVelocity = 1e9;  // counts per minute
     p.acceleration = acceleration;
     p.deceleration = deceleration;
     p.followingErrorLimit = 0.0;
@@ -21,7 +21,7 @@ KtxAxisParameters Loose(double acceleration, double deceleration) {
 }
 
 struct RampCase {
-    double velocity;  // signed: negative jogs in reverse
+    double velocity;  // counts per second, signed: negative jogs in reverse
     double acceleration;
     double deceleration;
 };
@@ -40,9 +40,10 @@ TEST_P(RampTest, ReachesSpeedInVOverAAndStopsInVSquaredOverTwoD) {
     const KtxAxisParameters p = Loose(c.acceleration, c.deceleration);
     ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
 
-    Jog(h, 1, c.velocity);
+    Jog(h, 1, c.velocity * kPerMinute);
     int ms = 0;
-    while (Snapshot(0, 1).commandVelocity != c.velocity && ms < 1000000) {
+    while (std::fabs(Snapshot(0, 1).commandVelocity / kPerMinute - c.velocity) > 1e-9 * v &&
+           ms < 1000000) {
         ++clock.now;
         ++ms;
     }
@@ -104,7 +105,7 @@ TEST_F(AxisTest, ALongGapOfTheClockIsSimulatedWhole) {
     // A jog for an hour at 1000/s: 3.6 million on, less the lag of 2 ms.
     std::int16_t h = OpenReady(0, KTX_MODE_JOG);
     ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
-    Jog(h, 1, 1000.0);
+    Jog(h, 1, 1000.0 * kPerMinute);
     clock.now += hour;
     double position = 0.0;
     ASSERT_EQ(api->GetPosition(h, 1, &position), 0);
@@ -114,7 +115,7 @@ TEST_F(AxisTest, ALongGapOfTheClockIsSimulatedWhole) {
     Restart();
     h = OpenReady(0, KTX_MODE_JOG);
     ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
-    Jog(h, 1, 1e6);
+    Jog(h, 1, 1e6 * kPerMinute);
     clock.now += twentyDays;
     EXPECT_EQ(Snapshot(0, 1).commandPosition, 1e12);
     EXPECT_FALSE(Snapshot(0, 1).moving);
@@ -127,7 +128,7 @@ TEST_F(AxisTest, ALongGapOfTheClockIsSimulatedWhole) {
     ASSERT_EQ(api->SetPosition(h, 1, 5e11), 0);
     ASSERT_EQ(api->LearnPoint(h, 1, 0, KTX_LEARN_CURRENT), 0);
     ASSERT_EQ(api->SetPosition(h, 1, 0.0), 0);
-    ASSERT_EQ(api->SetVelocity(h, 1, 1e6), 0);
+    ASSERT_EQ(api->SetVelocity(h, 1, 1e6 * kPerMinute), 0);
     ASSERT_EQ(api->MoveToPoint(h, 1, 0), 0);
     clock.now += twentyDays;
     ASSERT_EQ(api->GetPosition(h, 1, &position), 0);
@@ -142,7 +143,7 @@ TEST_F(AxisTest, ALongGapOfTheClockIsSimulatedWhole) {
         if (!limited) {
             ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
         }
-        Jog(h, 1, 1000.0);
+        Jog(h, 1, 1000.0 * kPerMinute);
         clock.now += 100;
         ASSERT_EQ(KetrixFreezeAxis(0, 1, 1), 0);
         const KtxAxisSnapshot stalled = Snapshot(0, 1);
@@ -175,7 +176,7 @@ TEST_F(AxisTest, AGapBeyondHalfTheClocksRangeIsSimulatedAndTheAxisStillStops) {
 
 TEST_F(AxisTest, AClockThatSeemsToRunBackNeverSimulatesASpanTwice) {
     const std::int16_t h = OpenReady(1, KTX_MODE_JOG);  // a stepper: no lag, easy numbers
-    ASSERT_EQ(api->SetVelocity(h, 1, 1000.0), 0);
+    ASSERT_EQ(api->SetVelocity(h, 1, 1000.0 * kPerMinute), 0);
     ASSERT_EQ(api->Go(h, 1), 0);
     clock.now += 1000;
     const double atOneSecond = Snapshot(1, 1).commandPosition;
@@ -198,8 +199,9 @@ TEST_F(AxisTest, VelocityAboveTheMaximumIsLimitedAndUnusableOnesAreRefused) {
     api->GetVelocity(h, 1, &velocity);
     EXPECT_EQ(velocity, 1e6);  // the servo's maximum
     api->Go(h, 1);
-    clock.now += 600;  // 0.5 s to full speed, well inside the soft limit
-    EXPECT_EQ(Snapshot(0, 1).commandVelocity, 1e6);
+    clock.now += 100;  // 8 ms to full speed, well inside the soft limit
+    EXPECT_NEAR(Snapshot(0, 1).commandVelocity, 1e6, 1e-6);
+    EXPECT_LT(Snapshot(0, 1).commandPosition, 1e6 / kPerMinute * 0.1);
 
     const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(),
@@ -235,11 +237,11 @@ TEST_F(AxisTest, PointMoveReportsAtTargetOnlyOnceArrivedAndSettled) {
     const std::int16_t h = OpenReady(0, KTX_MODE_JOG);
     api->SetPosition(h, 2, 777.0);
     ASSERT_EQ(api->LearnPoint(h, 0, 5, KTX_LEARN_CURRENT), 0);  // (0, 777, 0, 0)
-    api->SetPosition(h, 1, 50000.0);
+    api->SetPosition(h, 1, 5000.0);
     api->SetPosition(h, 2, 0.0);
     for (std::int16_t axis = 1; axis <= 2; ++axis) {
         api->SetOperatingMode(h, axis, 0, KTX_MODE_POINT);
-        api->SetVelocity(h, axis, 100000.0);
+        api->SetVelocity(h, axis, 10000.0 * kPerMinute);
     }
     EXPECT_TRUE(Holds(h, 1, KTX_COND_AT_TARGET));  // at rest in point mode, no move pending
 
@@ -250,18 +252,18 @@ TEST_F(AxisTest, PointMoveReportsAtTargetOnlyOnceArrivedAndSettled) {
     double sharpest = 0.0;  // largest velocity change in one step: no abrupt stop at the end
     double previous = 0.0;
     while (!Holds(h, 1, KTX_COND_AT_TARGET) && ms < 5000) {
-        const double v = Snapshot(0, 1).commandVelocity;
+        const double v = Snapshot(0, 1).commandVelocity / kPerMinute;
         fastest = std::max(fastest, std::fabs(v));
         sharpest = std::max(sharpest, std::fabs(v - previous));
         previous = v;
         ++clock.now;
         ++ms;
     }
-    // 50000 at 100000/s with 2e6/s^2 ramps: 0.45 s cruise + 0.1 s of ramps, then a few ms to
+    // 5000 at 10000/s with 2e6/s^2 ramps: 0.495 s cruise + 0.01 s of ramps, then a few ms to
     // settle within the window.
-    EXPECT_GE(ms, 550);
-    EXPECT_LE(ms, 575);
-    EXPECT_LE(fastest, 100000.0);
+    EXPECT_GE(ms, 500);
+    EXPECT_LE(ms, 525);
+    EXPECT_LE(fastest, 10000.0);
     EXPECT_LE(sharpest, 2e6 * 0.001 + 1e-6);
     EXPECT_EQ(Snapshot(0, 1).commandPosition, 0.0);
     double x = 1.0;
@@ -291,10 +293,11 @@ TEST_F(AxisTest, StopOfEveryAxisEndsPointMovesShortOfTheTarget) {
 
 TEST_F(AxisTest, AStalledMotorLatchesAFollowingErrorFaultUntilSwitchedOnAgain) {
     const std::int16_t h = OpenReady(0, KTX_MODE_JOG);
-    Jog(h, 1, 500000.0);
+    api->SetPosition(h, 1, -9000.0);  // room to run on past the error limit before the soft one
+    Jog(h, 1, 1e6);                   // the servo's top speed, 16667/s
     clock.now += 300;
     ASSERT_EQ(KetrixFreezeAxis(0, 1, 1), 0);
-    clock.now += 100;
+    clock.now += 400;
 
     EXPECT_TRUE(Holds(h, 1, KTX_COND_ALERT));
     EXPECT_TRUE(Holds(h, 1, KTX_COND_FAULT));
@@ -331,19 +334,19 @@ TEST_F(AxisTest, SoftLimitStopsTheAxisAtTheLimitWithAnAlert) {
     p.softLimitHigh = 20000.0;
     ASSERT_EQ(api->SetAxisParameters(h, 1, &p), 0);
 
-    Jog(h, 1, 200000.0);
-    clock.now += 1000;
+    Jog(h, 1, 1e6);
+    clock.now += 2000;
     EXPECT_EQ(Snapshot(0, 1).commandPosition, 20000.0);
     EXPECT_FALSE(Snapshot(0, 1).moving);
     EXPECT_TRUE(Holds(h, 1, KTX_COND_HIGH_LIMIT));
     EXPECT_TRUE(Holds(h, 1, KTX_COND_ALERT));
     EXPECT_TRUE(Holds(h, 1, KTX_COND_ENABLED));
 
-    Jog(h, 1, 200000.0);  // further out: refused by standing still
+    Jog(h, 1, 1e6);  // further out: refused by standing still
     clock.now += 100;
     EXPECT_EQ(Snapshot(0, 1).commandPosition, 20000.0);
 
-    Jog(h, 1, -200000.0);  // back inside: allowed, and the alert clears
+    Jog(h, 1, -1e6);  // back inside: allowed, and the alert clears
     clock.now += 100;
     EXPECT_LT(Snapshot(0, 1).commandPosition, 20000.0);
     EXPECT_FALSE(Holds(h, 1, KTX_COND_ALERT));

@@ -100,6 +100,9 @@ class SimulatorTest : public ::testing::Test {
         return api->DecodeStatus(h, api->GetStatus(h, axis), condition) != 0;
     }
 
+    // The simulator takes velocities in counts per minute: v counts a second is v * kPerMinute.
+    static constexpr double kPerMinute = 60.0;
+
     void Jog(std::int16_t h, std::int16_t axis, double velocity) {
         api->SetDirection(h, axis, velocity >= 0.0 ? KTX_DIR_FORWARD : KTX_DIR_REVERSE);
         api->SetVelocity(h, axis, velocity >= 0.0 ? velocity : -velocity);

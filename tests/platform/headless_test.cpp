@@ -302,7 +302,7 @@ TEST_F(HeadlessTest, AClockJumpInsideAHandlerGivesNoExtraMotion) {
     KtxSetOperatingMode(h, 1, 0, MODE_JOG);
     KtxEnableAxis(h, 1, 1);
     KtxSetDirection(h, 1, DIR_FORWARD);
-    KtxSetVelocity(h, 1, kVelocity);
+    KtxSetVelocity(h, 1, kVelocity * 60.0);  // the simulator takes units a minute
     KtxGo(h, 1);
     gTicks = TickLog{};
     gTicks.sleepInFirstTick = 500;

@@ -104,7 +104,7 @@ TEST_F(PlonduDialogsTest, ARefusedValueNamesItsFieldKeepsTheDialogOpenAndApplies
     };
     const Case cases[] = {
         {PLD_SETUP_MAX_VELOCITY, "fast",
-         "Maximum velocity must be a number above 0 and at most 1000000000000000 (counts/s)."},
+         "Maximum velocity must be a number above 0 and at most 1000000000000000 (counts/min)."},
         {PLD_SETUP_MAX_VELOCITY, "0", "Maximum velocity must be a number above 0"},
         {PLD_SETUP_ACCELERATION, "", "Acceleration must be a number above 0"},
         {PLD_SETUP_DECELERATION, "1e400", "Deceleration must be a number above 0"},

@@ -83,8 +83,8 @@ INT_PTR PlaybackHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 AxisSettings Axis(std::int16_t axis) {
     AxisSettings a{};
     a.axis = axis;
-    a.fastSpeed = 20000.0;
-    a.slowSpeed = 5000.0;
+    a.fastSpeed = 600000.0;  // counts a minute: 10000 a second
+    a.slowSpeed = 150000.0;
     a.maxTravel = 20000.0;
     a.minTravel = -20000.0;
     a.zero = 32767;

@@ -77,10 +77,12 @@ enum {
  * the address of the failed operation's name, valid while the message is handled. */
 enum { KTX_ERROR_MESSAGE = 0x8000 + 0x4B };
 
-/* One axis's controller parameters, in controller units and seconds. */
+/* One axis's controller parameters, in controller units (counts): velocities, here and in every
+ * operation, in counts per minute, as many controllers take them; accelerations in counts per
+ * second squared; times in milliseconds. */
 typedef struct KtxAxisParameters {
-    double maxVelocity;         /* > 0; faster commands are limited to it */
-    double acceleration;        /* > 0; ramp rate when speeding up */
+    double maxVelocity;         /* > 0, counts per minute; faster commands are limited to it */
+    double acceleration;        /* > 0, counts/s^2; ramp rate when speeding up */
     double deceleration;        /* > 0; ramp rate when slowing down or stopping */
     double followingErrorLimit; /* >= 0; 0 never faults */
     double softLimitLow;        /* < softLimitHigh */

@@ -11,11 +11,23 @@ namespace {
 
 constexpr double kStep = 0.001;  // seconds per sub-step
 
+// Velocities come and go in counts per minute, as many controllers take them (accelerations in
+// counts per second squared); the profile itself runs in counts per second.
+constexpr double kSecondsPerMinute = 60.0;
+
+double PerSecond(double perMinute) {
+    return perMinute / kSecondsPerMinute;
+}
+
 double LagFactor(double lagMs) {
     return lagMs <= 0.0 ? 1.0 : 1.0 - std::exp(-1.0 / lagMs);
 }
 
 }  // namespace
+
+double Axis::CommandVelocity() const {
+    return velocity_ * kSecondsPerMinute;
+}
 
 bool ValidParameters(const KtxAxisParameters& p) {
     return KetrixValidAxisParameters(&p) != 0;
@@ -30,8 +42,9 @@ void Axis::SetParameters(const KtxAxisParameters& parameters) {
     params_ = parameters;
     lagFactor_ = LagFactor(params_.servoLagMs);
     programmed_ = std::min(programmed_, params_.maxVelocity);
-    jogVelocity_ = std::clamp(jogVelocity_, -params_.maxVelocity, params_.maxVelocity);
-    moveSpeed_ = std::min(moveSpeed_, params_.maxVelocity);
+    const double top = PerSecond(params_.maxVelocity);
+    jogVelocity_ = std::clamp(jogVelocity_, -top, top);
+    moveSpeed_ = std::min(moveSpeed_, top);
 }
 
 void Axis::SetProgrammedVelocity(double velocity) {
@@ -46,14 +59,14 @@ void Axis::SetMode(std::int16_t mode) {
 
 void Axis::Go() {
     if (!enabled_) return;
-    jogVelocity_ = direction_ == KTX_DIR_REVERSE ? -programmed_ : programmed_;
+    jogVelocity_ = PerSecond(direction_ == KTX_DIR_REVERSE ? -programmed_ : programmed_);
     profile_ = (jogVelocity_ == 0.0 && velocity_ == 0.0) ? Profile::Idle : Profile::Jog;
 }
 
 void Axis::MoveTo(double target) {
     if (!enabled_) return;
     target_ = target;
-    moveSpeed_ = programmed_;
+    moveSpeed_ = PerSecond(programmed_);
     profile_ = Profile::Point;
 }
 

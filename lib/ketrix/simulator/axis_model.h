@@ -1,6 +1,6 @@
 // One simulated servo or stepper axis: a command profile (jog, point move, stop) advanced in
-// 1 ms steps, an actual position that trails the command through a first-order lag, soft limits
-// and a latched following-error fault.
+// 1 ms steps, velocities taken in counts per minute, an actual position that trails the command
+// through a first-order lag, soft limits and a latched following-error fault.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,8 @@ class Axis {
     std::uint32_t Status() const;
     double ActualPosition() const { return actual_; }
     double CommandPosition() const { return command_; }
-    double CommandVelocity() const { return velocity_; }
+    // Velocities in counts per minute, as they are commanded.
+    double CommandVelocity() const;
     double ProgrammedVelocity() const { return programmed_; }
     double FollowingError() const { return command_ - actual_ + errorOffset_; }
     bool Enabled() const { return enabled_; }
@@ -81,11 +82,11 @@ class Axis {
     Profile profile_ = Profile::Idle;
     double command_ = 0.0;
     double actual_ = 0.0;
-    double velocity_ = 0.0;  // signed command velocity of the profile
-    double programmed_ = 0.0;
-    double jogVelocity_ = 0.0;  // signed jog target
+    double velocity_ = 0.0;     // signed command velocity of the profile, counts per second
+    double programmed_ = 0.0;   // counts per minute, as commanded
+    double jogVelocity_ = 0.0;  // signed jog target, counts per second
     double target_ = 0.0;
-    double moveSpeed_ = 0.0;
+    double moveSpeed_ = 0.0;  // counts per second
     std::int16_t direction_ = KTX_DIR_FORWARD;
     std::int16_t mode_ = KTX_MODE_POINT;
     bool enabled_ = false;

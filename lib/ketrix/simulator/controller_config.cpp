@@ -104,8 +104,8 @@ KtxAxisParameters ServoAxisDefaults() {
     p.acceleration = 2000000.0;
     p.deceleration = 2000000.0;
     p.followingErrorLimit = 5000.0;
-    p.softLimitLow = -1000000.0;
-    p.softLimitHigh = 1000000.0;
+    p.softLimitLow = -10000.0;  // the travel a program's plot shows by default
+    p.softLimitHigh = 10000.0;
     p.servoLagMs = 2.0;
     p.settleWindow = 10.0;
     return p;
@@ -117,8 +117,8 @@ KtxAxisParameters StepperAxisDefaults() {
     p.acceleration = 400000.0;
     p.deceleration = 400000.0;
     p.followingErrorLimit = 0.0;  // open loop: no encoder to disagree with the command
-    p.softLimitLow = -500000.0;
-    p.softLimitHigh = 500000.0;
+    p.softLimitLow = -10000.0;
+    p.softLimitHigh = 10000.0;
     p.servoLagMs = 0.0;
     p.settleWindow = 1.0;
     return p;
