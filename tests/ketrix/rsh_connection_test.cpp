@@ -103,7 +103,7 @@ TEST_P(RshGetTest, ReadsOneReplyOrDropsTheConnection) {
     script.push_back("");  // keeps the peer listening after the case's replies
     ScriptedPeer peer(script);
     RshConnection connection;
-    ASSERT_TRUE(connection.Open("127.0.0.1", peer.port(), "EMC", 1000));
+    ASSERT_EQ(connection.Open("127.0.0.1", peer.port(), "EMC", 1000), ReplyKind::Ok);
     const auto reply = connection.Get("abs_act_pos 0", 1, kBoundMs);
     EXPECT_EQ(reply.kind, c.kind);
     if (c.kind == ReplyKind::Ok) {
@@ -142,7 +142,7 @@ TEST(RshConnectionTest, SetsNeedTheirOwnAckAndAClosedPeerIsReported) {
     ScriptedPeer peer({kGreeting[0], kGreeting[1], kGreeting[2], "SET JOG ACK\n\r",
                        "SET JOG NAK\n\r", "SET MODE ACK\n\r"});
     RshConnection connection;
-    ASSERT_TRUE(connection.Open("127.0.0.1", peer.port(), "EMC", 1000));
+    ASSERT_EQ(connection.Open("127.0.0.1", peer.port(), "EMC", 1000), ReplyKind::Ok);
     EXPECT_EQ(connection.Set("jog X 60", kBoundMs).kind, ReplyKind::Ok);
     EXPECT_EQ(connection.Set("jog 0 60", kBoundMs).kind, ReplyKind::Nak);
     // The ACK of another command is out of step: never taken for this one's.
@@ -156,7 +156,7 @@ TEST(RshConnectionTest, GreetingAndRefusals) {
     {
         ScriptedPeer peer({kGreeting[0], kGreeting[1], kGreeting[2]});
         RshConnection connection;
-        ASSERT_TRUE(connection.Open("127.0.0.1", peer.port(), "secret", 1000));
+        ASSERT_EQ(connection.Open("127.0.0.1", peer.port(), "secret", 1000), ReplyKind::Ok);
         connection.Close();
         ASSERT_EQ(peer.received().size(), 3u);
         EXPECT_EQ(peer.received()[0], "hello secret doz 1.0");
@@ -166,7 +166,7 @@ TEST(RshConnectionTest, GreetingAndRefusals) {
     {
         ScriptedPeer peer({"HELLO NAK\r\n"});
         RshConnection connection;
-        EXPECT_FALSE(connection.Open("127.0.0.1", peer.port(), "wrong", 1000));
+        EXPECT_EQ(connection.Open("127.0.0.1", peer.port(), "wrong", 1000), ReplyKind::Nak);
         EXPECT_FALSE(connection.IsOpen());
     }
     {
@@ -177,7 +177,7 @@ TEST(RshConnectionTest, GreetingAndRefusals) {
             port = gone.port();
         }
         RshConnection connection;
-        EXPECT_FALSE(connection.Open("127.0.0.1", port, "EMC", 1000));
+        EXPECT_EQ(connection.Open("127.0.0.1", port, "EMC", 1000), ReplyKind::Closed);
     }
 }
 

@@ -75,8 +75,8 @@ Reply RshConnection::Drop(ReplyKind kind) {
     return {kind, {}};
 }
 
-bool RshConnection::Open(const std::string& host, std::uint16_t port,
-                         const std::string& connectPassword, int timeoutMs) {
+ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
+                              const std::string& connectPassword, int timeoutMs) {
     Close();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     addrinfo hints{};
@@ -84,7 +84,7 @@ bool RshConnection::Open(const std::string& host, std::uint16_t port,
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return false;
+        return ReplyKind::Closed;
     for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
         const int fd =
             ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -104,22 +104,26 @@ bool RshConnection::Open(const std::string& host, std::uint16_t port,
         fd_ = fd;
     }
     ::freeaddrinfo(found);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return ReplyKind::Closed;
 
     const Reply hello = Exchange("hello " + connectPassword + " doz 1.0", MsLeft(deadline));
-    if (hello.kind != ReplyKind::Ok || hello.text.rfind("HELLO ACK", 0) != 0) {
+    if (hello.kind != ReplyKind::Ok) return hello.kind;
+    if (hello.text == "HELLO NAK") {
         Close();
-        return false;
+        return ReplyKind::Nak;
     }
+    if (hello.text.rfind("HELLO ACK", 0) != 0) return Drop(ReplyKind::Garbage).kind;
     // Echo is on for a new connection, so this one command comes back as itself.
     const Reply echo = Exchange("set echo off", MsLeft(deadline));
-    if (echo.kind != ReplyKind::Ok) return false;
+    if (echo.kind != ReplyKind::Ok) return echo.kind;
+    if (echo.text != "set echo off") return Drop(ReplyKind::Garbage).kind;
     // Verbose makes every set answer ACK or NAK, so each command has exactly one reply.
-    if (Set("verbose on", MsLeft(deadline)).kind != ReplyKind::Ok) {
+    const Reply verbose = Set("verbose on", MsLeft(deadline));
+    if (verbose.kind != ReplyKind::Ok) {
         Close();
-        return false;
+        return verbose.kind == ReplyKind::Nak ? ReplyKind::Garbage : verbose.kind;
     }
-    return true;
+    return ReplyKind::Ok;
 }
 
 bool RshConnection::SendLine(std::string_view line, int timeoutMs) {

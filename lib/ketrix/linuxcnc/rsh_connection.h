@@ -32,10 +32,11 @@ class RshConnection {
     RshConnection(const RshConnection&) = delete;
     RshConnection& operator=(const RshConnection&) = delete;
 
-    // Connects and greets the server with the connect password; true when it answered
-    // HELLO ACK within `timeoutMs`. On false the connection is closed.
-    bool Open(const std::string& host, std::uint16_t port, const std::string& connectPassword,
-              int timeoutMs);
+    // Connects and greets the server with the connect password: Ok when it answered HELLO ACK
+    // within `timeoutMs`, Nak when it refused the password, Closed when nobody listens; on
+    // anything but Ok the connection is closed.
+    ReplyKind Open(const std::string& host, std::uint16_t port, const std::string& connectPassword,
+                   int timeoutMs);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
