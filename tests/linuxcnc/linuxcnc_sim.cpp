@@ -141,8 +141,9 @@ std::string SimInstance::Start() {
         if (::waitpid(group_, &status, WNOHANG) == group_) {
             group_ = 0;
             std::ifstream log(folder_ + "/linuxcnc.log");
-            return "linuxcnc ended while starting:\n" +
-                   std::string(std::istreambuf_iterator<char>(log), {});
+            const std::string said(std::istreambuf_iterator<char>(log), {});
+            Forget();
+            return "linuxcnc ended while starting:\n" + said;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -157,7 +158,10 @@ bool SimInstance::Control(RshConnection& connection) {
 }
 
 void SimInstance::Stop() {
-    if (!Running()) return;
+    if (!Running()) {
+        Forget();
+        return;
+    }
     {
         RshConnection c;
         if (Control(c)) c.Exchange("shutdown", kReplyMs);
@@ -169,21 +173,40 @@ void SimInstance::Stop() {
             Reaped(group_, std::chrono::seconds(5));
         }
     }
-    // What the launcher left behind in the group (it ends before its children on a kill).
+    Forget();
+}
+
+void SimInstance::Forget() {
+    // Whatever of the instance is left (the launcher ends before its children on a kill).
     for (pid_t pid : GroupMembers()) ::kill(pid, SIGKILL);
     group_ = 0;
     std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    folder_.clear();
 }
 
 std::vector<pid_t> SimInstance::GroupMembers() const {
     std::vector<pid_t> members;
-    if (group_ <= 0) return members;
+    if (group_ <= 0 && folder_.empty()) return members;
+    // The launcher's process group, and what left it: LinuxCNC's realtime process starts a
+    // session of its own, but keeps the folder as its home.
+    const std::string home = "HOME=" + folder_;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = std::atoi(name.c_str());
-        if (::getpgid(pid) == group_) members.push_back(pid);
+        if (group_ > 0 && ::getpgid(pid) == group_) {
+            members.push_back(pid);
+            continue;
+        }
+        std::ifstream environment(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(environment, variable, '\0')) {
+            if (variable == home) {
+                members.push_back(pid);
+                break;
+            }
+        }
     }
     return members;
 }
@@ -200,10 +223,9 @@ bool SimInstance::KillProcess(const std::string& name) {
 
 void SimInstance::KillAll() {
     if (!Running()) return;
-    ::kill(-group_, SIGKILL);
-    Reaped(group_, std::chrono::seconds(5));
     for (pid_t pid : GroupMembers()) ::kill(pid, SIGKILL);
-    group_ = 0;
+    Reaped(group_, std::chrono::seconds(5));
+    Forget();
 }
 
 int SimInstance::Halcmd(const std::string& arguments) {

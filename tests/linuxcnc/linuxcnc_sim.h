@@ -48,7 +48,10 @@ class SimInstance {
     const std::string& folder() const { return folder_; }
 
   private:
+    // The instance's processes, by process group and by home folder.
     std::vector<pid_t> GroupMembers() const;
+    // Ends what is left of the instance and removes its folder.
+    void Forget();
 
     std::string folder_;
     pid_t group_ = 0;  // the process group of the instance's launcher

@@ -101,11 +101,17 @@ class MachineTest : public ::testing::Test {
         headless::Reset();
         KetrixEndMotionLibrary();
         KetrixSetConfigurationPath(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove(ControllersPath(), ignored);
+    }
+
+    static std::filesystem::path ControllersPath() {
+        return std::filesystem::temp_directory_path() /
+               ("doz-linuxcnc-controllers-" + std::to_string(::getpid()) + ".ini");
     }
 
     void WriteControllers(const char* password) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("doz-linuxcnc-controllers-" + std::to_string(::getpid()) + ".ini");
+        const auto path = ControllersPath();
         std::ofstream(path, std::ios::trunc) << ControllersFile(password);
         KetrixSetConfigurationPath(path.c_str());
     }
