@@ -18,7 +18,7 @@
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
 #include "lib/ketrix/api/axis_parameters.h"
-#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/config/controllers_file.h"
 
 namespace {
 

@@ -105,43 +105,54 @@ open_error = -11
     EXPECT_EQ(api->Open(7, KTX_OPEN_DEFAULT, ""), KTX_ERR_DRIVER_NOT_LOADED);
 }
 
+// A bad line is skipped; a value that cannot be taken never becomes a default: its controller is
+// not installed.
 TEST_F(ConfigurationTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
     WriteConfiguration(
-        "axes = 2\n"                // 1: before any section
-        "[controller 3]\n"          // 2
-        "axes = 2\n"                // 3
-        "read_delay_ms = fast\n"    // 4: not a number
-        "max_velocity = 1,5\n"      // 5: not a number in the C locale
-        "colour = blue\n"           // 6: unknown key
-        "just words\n"              // 7: no '='
-        "axes = 9\n"                // 8: too many axes, keeps 2
-        "[controller 3 axis 4]\n"   // 9: beyond the axis count
-        "max_velocity = 1\n"        // 10
-        "[controler 4]\n"           // 11: misspelt section
-        "axes = 1\n"                // 12: belongs to the misspelt section
-        "[controller 6]\n"          // 13
-        "soft_limit_low = 5\n"      // 14
-        "soft_limit_high = -5\n"    // 15: inconsistent: controller 6 dropped
-        "[controller 0]\n"          // 16
-        "open_error = 4\n"          // 17: not negative
-        "\x01\x02\xff garbage\n");  // 18
+        "axes = 2\n"               // 1: before any section
+        "[controller 3]\n"         // 2
+        "axes = 2\n"               // 3
+        "read_delay_ms = fast\n"   // 4: not a number: controller 3 not installed
+        "max_velocity = 1,5\n"     // 5: not a number in the C locale
+        "colour = blue\n"          // 6: unknown key
+        "just words\n"             // 7: no '='
+        "axes = 9\n"               // 8: set again: line 3 counts
+        "[controller 3 axis 4]\n"  // 9: beyond the axis count
+        "max_velocity = 1\n"       // 10
+        "[controler 4]\n"          // 11: misspelt section
+        "axes = 1\n"               // 12: belongs to the misspelt section
+        "[controller 6]\n"         // 13
+        "soft_limit_low = 5\n"     // 14
+        "soft_limit_high = -5\n"   // 15: inconsistent: controller 6 dropped
+        "[controller 0]\n"         // 16
+        "open_error = 4\n"         // 17: not negative
+        "\x01\x02\xff garbage\n"   // 18
+        "[controller 7]\n"         // 19
+        "axes = 3\n"               // 20
+        "[controller 8]\n"         // 21
+        "axes = two\n");           // 22: not a number: controller 8 not installed
     Restart();
     const std::string d = KetrixConfigurationDiagnostics();
     const std::string file = (folder / "controllers.ini").string();
-    for (int line : {1, 4, 5, 6, 7, 8, 9, 11, 13, 17, 18}) {
+    for (int line : {1, 4, 5, 6, 7, 8, 9, 11, 13, 17, 18, 22}) {
         EXPECT_NE(d.find(file + ":" + std::to_string(line) + ": "), std::string::npos)
             << "line " << line << " in:\n"
             << d;
     }
-    for (int line : {2, 3, 10, 12, 14, 15, 16}) {
+    for (int line : {2, 3, 10, 12, 14, 15, 16, 19, 20, 21}) {
         EXPECT_EQ(d.find(file + ":" + std::to_string(line) + ": "), std::string::npos)
             << "line " << line << " in:\n"
             << d;
     }
 
+    EXPECT_NE(d.find(file + ":22: axes: must be a whole number 1 to 8; controller 8 not installed"),
+              std::string::npos)
+        << d;
+
     // What was good still applies, and the built-ins stay.
-    const std::int16_t three = api->Open(3, KTX_OPEN_DEFAULT, "");
-    EXPECT_EQ(AxisCount(api, three), 2);
+    EXPECT_EQ(AxisCount(api, api->Open(7, KTX_OPEN_DEFAULT, "")), 3);
+    EXPECT_EQ(api->Open(3, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
+    EXPECT_EQ(api->Open(8, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
     EXPECT_EQ(api->Open(4, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
     EXPECT_EQ(api->Open(6, KTX_OPEN_DEFAULT, ""), KTX_ERR_NO_CONTROLLER);
     EXPECT_EQ(AxisCount(api, api->Open(0, KTX_OPEN_DEFAULT, "")), 4);

@@ -515,3 +515,23 @@ TEST(Commands, EachIsInTheGuideAndTheHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controllers file given to the simulator may name a LinuxCNC machine's passwords: the echo of
+// the script line keeps them out of the trace.
+TEST(RunnerTest, PasswordsInAControllersFileStayOutOfTheTrace) {
+    const Outcome out = RunText(
+        "sim controllers \"[controller 5]\\ndriver = linuxcnc\\naxis_names = X\\n"
+        "password = hunter2\\nConnect_Password=swordfish\\n\"\n");
+    EXPECT_TRUE(out.errors.empty());
+    bool echoed = false;
+    for (const std::string& line : out.trace) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
+        echoed = echoed || line.find("password = ****") != std::string::npos;
+    }
+    EXPECT_TRUE(echoed);
+}
+
+}  // namespace

@@ -19,7 +19,7 @@
 #include "app/winmain.h"
 #include "core/program_state.h"
 #include "core/resource_ids.h"
-#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/config/controllers_file.h"
 #include "lib/ketrix/simulator/simulator_faults.h"
 #include "lib/plondu/axis_store.h"
 #include "motion/motion_library.h"

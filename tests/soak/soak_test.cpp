@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/config/controllers_file.h"
 #include "tests/soak/shrink.h"
 #include "tests/soak/soak.h"
 #include "tools/scenario/isolate.h"

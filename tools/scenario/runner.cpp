@@ -2,6 +2,8 @@
 // queued for dialogs and message boxes and the limits that stop a runaway run.
 #include "tools/scenario/runner.h"
 
+#include <cctype>
+
 #include "core/program_state.h"
 #include "lib/ketrix/simulator/simulator.h"
 #include "lib/ketrix/testing/recording_fake.h"
@@ -128,11 +130,37 @@ void Runner::UseFake() {
     BindMotionLibrary(TracedMotionLibrary(KtxRecordingFake::Instance().Table()));
 }
 
+namespace {
+
+// A controllers file's passwords ("password = ...", "connect_password = ...") never reach the
+// trace: the value up to the end of its line (an escaped line end or the closing quote) becomes
+// "****".
+std::string WithoutPasswords(std::string text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = lower.find("password"); at != std::string::npos;
+         at = lower.find("password", at + 1)) {
+        std::size_t v = at + 8;
+        while (v < text.size() && text[v] == ' ') ++v;
+        if (v >= text.size() || text[v] != '=') continue;
+        ++v;
+        while (v < text.size() && text[v] == ' ') ++v;
+        std::size_t end = v;
+        while (end < text.size() && text[end] != '\\' && text[end] != '"' && text[end] != '\n')
+            ++end;
+        text.replace(v, end - v, "****");
+        lower.replace(v, end - v, "****");
+    }
+    return text;
+}
+
+}  // namespace
+
 void Runner::Step() {
     const Line& l = script_.lines[pc_++];
     std::string echo = ">";
     for (const std::string& w : l.words) echo += " " + w;
-    headless::Trace(echo);
+    headless::Trace(WithoutPasswords(echo));
     // A line run inside a modal loop that an earlier line opened runs one level deeper.
     if (depth_ >= kMaxModalDepth) {
         throw ScriptError(script_.path + ":" + std::to_string(l.number) +

@@ -65,7 +65,9 @@ enum {
     KTX_ERR_NO_RESPONSE = -10, /* the controller does not answer (connection lost) */
     KTX_ERR_DRIVER_NOT_LOADED = -11, /* the interface driver could not be loaded */
     KTX_ERR_BAD_PARAMETERS = -12,    /* axis parameters out of range */
-    KTX_ERR_NO_HANDLE = -13          /* every handle is in use */
+    KTX_ERR_NO_HANDLE = -13,         /* every handle is in use */
+    KTX_ERR_MACHINE = -14 /* a real machine stopped or refused a command (e-stop, a fault, another
+                             client took control); KtxErrorText gives the machine's own message */
 };
 
 /* The largest magnitude a position, soft limit or other axis quantity may have, in controller

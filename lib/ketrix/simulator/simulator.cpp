@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/initext/user_config.h"
 #include "lib/ketrix/api/axis_parameters.h"
 #include "lib/ketrix/api/operations.h"
+#include "lib/ketrix/config/controllers_file.h"
 #include "lib/ketrix/simulator/axis_model.h"
-#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/simulator/simulator_start.h"
 #ifdef DOZ_TEST_HOOKS
 #include "lib/ketrix/simulator/simulator_faults.h"
 #endif
@@ -34,10 +34,6 @@ constexpr std::uint32_t kLongestClockStepBackMs = 1u << 30;
 
 using ketrix::Axis;
 using ketrix::ControllerSetup;
-
-// The most controllers one simulator installs: the count must fit KtxApi::ControllerCount's
-// 16-bit result, and every installed controller can then be open under its own handle.
-constexpr std::size_t kMaxControllers = INT16_MAX;
 
 struct Point {
     std::array<double, KTX_MAX_AXES> position{};
@@ -176,9 +172,6 @@ struct Simulator {
 };
 
 std::unique_ptr<Simulator> g_sim;
-std::string g_configOverride;
-std::string g_configPath;
-std::string g_configDiagnostics;
 
 // The start of every call on a handle: injected failure, open handle, an answering controller,
 // the interface delay of a read, and the controller brought up to the clock. On failure returns
@@ -582,7 +575,8 @@ std::int16_t ErrorText(std::int16_t code, char* buffer, std::int16_t size) {
 // --- What the dialog library needs: the controller list and axis parameters -----------------
 
 std::int16_t ControllerCount() {
-    return static_cast<std::int16_t>(g_sim->controllers.size());  // at most kMaxControllers
+    // At most 32767: the controllers file installs no more.
+    return static_cast<std::int16_t>(g_sim->controllers.size());
 }
 
 std::int16_t ControllerAt(std::int16_t index, KtxControllerInfo* info) {
@@ -640,49 +634,24 @@ Controller* ControllerNumbered(std::int16_t number) {
 
 }  // namespace
 
-const KtxApi* KetrixSimulator(const KtxHost* host) {
-    g_configPath =
-        g_configOverride.empty() ? initext::UserConfigPath("controllers.ini") : g_configOverride;
-    g_configDiagnostics.clear();
-    auto setups = ketrix::LoadControllers(g_configPath, g_configDiagnostics);
-    if (setups.size() > kMaxControllers) {
-        g_configDiagnostics += g_configPath + ": " + std::to_string(setups.size()) +
-                               " controllers; only the " + std::to_string(kMaxControllers) +
-                               " with the lowest numbers are installed\n";
-        setups.resize(kMaxControllers);
-    }
-    if (!g_configDiagnostics.empty()) std::fputs(g_configDiagnostics.c_str(), stderr);
-
+const KtxApi* ketrix::StartSimulator(const KtxHost* host, std::vector<ControllerSetup> setups) {
     g_sim = std::make_unique<Simulator>();
     g_sim->host = host;
     const std::uint32_t now = g_sim->Now();
     for (auto& setup : setups) {
+        if (setup.driver != ketrix::Driver::Simulator) continue;
         g_sim->controllers.emplace_back(std::move(setup));
         g_sim->controllers.back().lastMs = now;
     }
     return &kTable;
 }
 
+const KtxApi* KetrixSimulator(const KtxHost* host) {
+    return ketrix::StartSimulator(host, ketrix::ReadControllersFile());
+}
+
 void KetrixEndSimulator(void) {
     g_sim.reset();
-}
-
-// --- The controllers file ---------------------------------------------
-
-void KetrixSetConfigurationPath(const char* path) {
-    g_configOverride = path ? path : "";
-}
-
-const char* KetrixConfigurationPath(void) {
-    if (g_configPath.empty()) {
-        g_configPath = g_configOverride.empty() ? initext::UserConfigPath("controllers.ini")
-                                                : g_configOverride;
-    }
-    return g_configPath.c_str();
-}
-
-const char* KetrixConfigurationDiagnostics(void) {
-    return g_configDiagnostics.c_str();
 }
 
 // --- Test faults (test builds only) -----------------------------------------------------------

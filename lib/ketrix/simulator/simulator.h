@@ -3,6 +3,7 @@
 #define KETRIX_SIMULATOR_H
 
 #include "lib/ketrix/api/ketrix.h"
+#include "lib/ketrix/config/configuration.h" /* the controllers file it reads */
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,18 +18,6 @@ const KtxApi* KetrixSimulator(const KtxHost* host);
 /* Ends the simulator and frees all it holds. Its table must not be called again until the next
  * KetrixSimulator call; the test hooks answer as if no simulator had been made. */
 void KetrixEndSimulator(void);
-
-/* The controllers file read by the next KetrixSimulator() call. NULL (or "") goes back to the
- * default: $XDG_CONFIG_HOME/doz/controllers.ini, or ~/.config/doz/controllers.ini. */
-void KetrixSetConfigurationPath(const char* path);
-
-/* The path the last KetrixSimulator() call read (or would have read), terminated. */
-const char* KetrixConfigurationPath(void);
-
-/* What the last KetrixSimulator() call found wrong in the controllers file, one problem a line
- * ("path:line: what"), or "" when it was clean or absent. Valid until the next
- * KetrixSimulator() call. */
-const char* KetrixConfigurationDiagnostics(void);
 
 #ifdef __cplusplus
 }

@@ -1,4 +1,4 @@
-#include "lib/ketrix/simulator/controller_config.h"
+#include "lib/ketrix/config/controllers_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,9 +8,14 @@
 #include <sstream>
 #include <system_error>
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
 #include "lib/initext/controller_sections.h"
 #include "lib/initext/ini_text.h"
-#include "lib/ketrix/simulator/axis_model.h"
+#include "lib/initext/user_config.h"
+#include "lib/ketrix/config/configuration.h"
 
 namespace ketrix {
 
@@ -19,6 +24,49 @@ namespace {
 // Beyond this many problems the rest are only counted: a wrong file type should not flood.
 constexpr int kMaxDiagnostics = 20;
 constexpr std::uint32_t kMaxReadDelayMs = 10000;
+// The most controllers a library installs: the count must fit KtxApi::ControllerCount's 16-bit
+// result, and every installed controller can then be open under its own handle.
+constexpr std::size_t kMaxControllers = INT16_MAX;
+
+std::string g_configOverride;
+std::string g_configPath;
+std::string g_configDiagnostics;
+
+bool ValidParameters(const KtxAxisParameters& p) {
+    return KetrixValidAxisParameters(&p) != 0;
+}
+
+// A word the text protocol can carry: not empty, no blanks or control characters.
+bool ProtocolWord(std::string_view text) {
+    if (text.empty()) return false;
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
+}
+
+// "X" or "x" (an axis letter LinuxCNC knows), or a joint number 0 to 8: the upper-case name, or
+// nothing.
+std::optional<std::string> AxisName(std::string_view word) {
+    if (word.size() == 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+        if (std::string_view("XYZABCUVW").find(c) != std::string_view::npos)
+            return std::string(1, c);
+        if (c >= '0' && c <= '8') return std::string(1, c);
+    }
+    return std::nullopt;
+}
+
+// The blank-separated words of a value.
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+        if (at > start) words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
 
 // The index of the axis parameter a key names, or -1.
 int FindParameterKey(std::string_view key) {
@@ -35,6 +83,11 @@ struct Declaration {
     std::optional<long> axes;
     std::optional<long> readDelayMs;
     std::optional<long> openError;
+    std::optional<Driver> driver;
+    LinuxCncSetup linuxcnc;
+    // The first line of a key that only a LinuxCNC controller takes, for the report.
+    std::optional<std::pair<int, std::string>> linuxcncKey;
+    bool broken = false;  // a value could not be taken: the controller is not installed
     std::vector<std::pair<int, double>> common;                   // in file order
     std::map<long, std::vector<std::pair<int, double>>> perAxis;  // by axis
     std::map<long, int> axisLines;
@@ -64,15 +117,114 @@ class Diagnostics {
     int count_ = 0;
 };
 
+constexpr std::string_view kLinuxCncKeys[] = {"host",     "port",       "connect_password",
+                                              "password", "axis_names", "units_per_count"};
+
+bool IsLinuxCncKey(std::string_view key) {
+    return std::any_of(std::begin(kLinuxCncKeys), std::end(kLinuxCncKeys),
+                       [&](std::string_view k) { return initext::SameName(key, k); });
+}
+
+// Takes one of the LinuxCNC keys into `setup`: true when the value was good; a bad one goes to
+// `refused`; false, with nothing reported, for any other key.
+template <typename Refused>
+bool TakeLinuxCncKey(std::string_view key, std::string_view value, std::optional<long> n,
+                     LinuxCncSetup& setup, const Refused& refused) {
+    const std::string k(key);
+    if (initext::SameName(key, "host") || initext::SameName(key, "connect_password") ||
+        initext::SameName(key, "password")) {
+        if (!ProtocolWord(value)) {
+            // The password's value is not repeated in the report.
+            refused(k + ": must be one word without blanks");
+            return false;
+        }
+        if (initext::SameName(key, "host"))
+            setup.host = std::string(value);
+        else if (initext::SameName(key, "password"))
+            setup.password = std::string(value);
+        else
+            setup.connectPassword = std::string(value);
+        return true;
+    }
+    if (initext::SameName(key, "port")) {
+        if (!n || *n < 1 || *n > 65535) {
+            refused("port: must be a whole number 1 to 65535");
+            return false;
+        }
+        setup.port = static_cast<std::uint16_t>(*n);
+        return true;
+    }
+    if (initext::SameName(key, "units_per_count")) {
+        const auto v = initext::WholeReal(value);
+        if (!v || !std::isfinite(*v) || *v <= 0.0) {
+            refused("units_per_count: must be a number above 0");
+            return false;
+        }
+        setup.unitsPerCount = *v;
+        return true;
+    }
+    if (initext::SameName(key, "axis_names")) {
+        std::vector<std::string> names;
+        for (std::string_view word : Words(value)) {
+            const auto name = AxisName(word);
+            if (!name || std::find(names.begin(), names.end(), *name) != names.end()) {
+                names.clear();
+                break;
+            }
+            names.push_back(*name);
+        }
+        if (names.empty() || names.size() > KTX_MAX_AXES) {
+            refused("axis_names: must be 1 to " + std::to_string(KTX_MAX_AXES) +
+                    " different axis letters (X Y ...) or joint numbers (0 1 ...)");
+            return false;
+        }
+        setup.axisNames = std::move(names);
+        return true;
+    }
+    return false;
+}
+
 std::optional<ControllerSetup> Build(long number, const Declaration& d, Diagnostics& diag) {
     ControllerSetup setup;
     setup.number = static_cast<std::int16_t>(number);
-    setup.model = d.model.value_or("Simulated controller " + std::to_string(number));
+    setup.driver = d.driver.value_or(Driver::Simulator);
+    setup.linuxcnc = d.linuxcnc;
+    const std::string name = "controller " + std::to_string(number);
+    if (setup.driver == Driver::Simulator && d.linuxcncKey && !d.broken) {
+        diag.Report(d.linuxcncKey->first, d.linuxcncKey->second + ": only for driver = linuxcnc; " +
+                                              name + " not installed");
+        return std::nullopt;
+    }
+    if (setup.driver == Driver::LinuxCnc && !d.broken) {
+        const auto names = static_cast<long>(setup.linuxcnc.axisNames.size());
+        if (names == 0) {
+            diag.Report(d.firstLine, name + " not installed: driver = linuxcnc needs axis_names");
+            return std::nullopt;
+        }
+        if (d.axes && *d.axes != names) {
+            diag.Report(d.firstLine, name + " not installed: axes = " + std::to_string(*d.axes) +
+                                         " but axis_names names " + std::to_string(names));
+            return std::nullopt;
+        }
+        if (d.readDelayMs) {
+            diag.Report(d.firstLine, name +
+                                         " not installed: read_delay_ms is for simulated "
+                                         "controllers only");
+            return std::nullopt;
+        }
+    }
+    const std::string defaultModel = setup.driver == Driver::LinuxCnc
+                                         ? "LinuxCNC machine at " + setup.linuxcnc.host + ":" +
+                                               std::to_string(setup.linuxcnc.port)
+                                         : "Simulated controller " + std::to_string(number);
+    setup.model = d.model.value_or(defaultModel);
     setup.readDelayMs = static_cast<std::uint32_t>(d.readDelayMs.value_or(0));
     setup.openError = static_cast<std::int16_t>(d.openError.value_or(0));
     KtxAxisParameters common = ServoAxisDefaults();
     for (const auto& [key, value] : d.common) *KetrixAxisParameterField(&common, key) = value;
-    const long axes = d.axes.value_or(4);
+    const long axes = setup.driver == Driver::LinuxCnc
+                          ? static_cast<long>(setup.linuxcnc.axisNames.size())
+                          : d.axes.value_or(4);
     setup.axes.assign(static_cast<std::size_t>(axes), common);
     for (const auto& [axis, values] : d.perAxis) {
         if (axis > axes) {
@@ -84,6 +236,7 @@ std::optional<ControllerSetup> Build(long number, const Declaration& d, Diagnost
         for (const auto& [key, value] : values)
             *KetrixAxisParameterField(&setup.axes[static_cast<std::size_t>(axis - 1)], key) = value;
     }
+    if (d.broken) return std::nullopt;  // reported on the line of the value
     for (std::size_t i = 0; i < setup.axes.size(); ++i) {
         if (!ValidParameters(setup.axes[i])) {
             diag.Report(d.firstLine, "controller " + std::to_string(number) +
@@ -141,6 +294,7 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
     Diagnostics diag(source, diagnostics);
     std::map<long, Declaration> declared;
     Declaration* current = nullptr;
+    long currentNumber = 0;
     std::optional<long> currentAxis;
     bool inBadSection = false;
 
@@ -171,6 +325,7 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
                     auto [it, added] = declared.try_emplace(section->controller);
                     if (added) it->second.firstLine = lineNumber;
                     current = &it->second;
+                    currentNumber = section->controller;
                     currentAxis = section->axis;
                     if (section->axis) current->axisLines.try_emplace(*section->axis, lineNumber);
                     inBadSection = false;
@@ -199,12 +354,17 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
             continue;
         }
         const auto taken = [&] { current->keyLines.emplace(keyId, lineNumber); };
+        // A value that cannot be taken never becomes a default: the controller is not installed.
+        const auto refused = [&](const std::string& what) {
+            diag.Report(lineNumber,
+                        what + "; controller " + std::to_string(currentNumber) + " not installed");
+            current->broken = true;
+        };
 
         if (const int pk = FindParameterKey(key); pk >= 0) {
             const auto v = initext::WholeReal(value);
             if (!v) {
-                diag.Report(lineNumber,
-                            std::string(key) + ": not a number: '" + std::string(value) + "'");
+                refused(std::string(key) + ": not a number: '" + std::string(value) + "'");
             } else if (currentAxis) {
                 current->perAxis[*currentAxis].emplace_back(pk, *v);
                 taken();
@@ -220,7 +380,7 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
         }
         if (initext::SameName(key, "model")) {
             if (value.empty()) {
-                diag.Report(lineNumber, "model: empty name");
+                refused("model: empty name");
             } else {
                 current->model = std::string(value);
                 taken();
@@ -230,25 +390,40 @@ std::vector<ControllerSetup> ParseControllers(std::string_view text, std::string
         const auto n = initext::WholeInteger(value);
         if (initext::SameName(key, "axes")) {
             if (!n || *n < 1 || *n > KTX_MAX_AXES) {
-                diag.Report(lineNumber,
-                            "axes: must be a whole number 1 to " + std::to_string(KTX_MAX_AXES));
+                refused("axes: must be a whole number 1 to " + std::to_string(KTX_MAX_AXES));
             } else {
                 current->axes = *n;
                 taken();
             }
         } else if (initext::SameName(key, "read_delay_ms")) {
             if (!n || *n < 0 || *n > static_cast<long>(kMaxReadDelayMs)) {
-                diag.Report(lineNumber, "read_delay_ms: must be a whole number 0 to " +
-                                            std::to_string(kMaxReadDelayMs));
+                refused("read_delay_ms: must be a whole number 0 to " +
+                        std::to_string(kMaxReadDelayMs));
             } else {
                 current->readDelayMs = *n;
                 taken();
             }
         } else if (initext::SameName(key, "open_error")) {
             if (!n || *n > 0 || *n < INT16_MIN) {
-                diag.Report(lineNumber, "open_error: must be 0 or a negative error code");
+                refused("open_error: must be 0 or a negative error code");
             } else {
                 current->openError = *n;
+                taken();
+            }
+        } else if (initext::SameName(key, "driver")) {
+            if (initext::SameName(value, "simulator")) {
+                current->driver = Driver::Simulator;
+                taken();
+            } else if (initext::SameName(value, "linuxcnc")) {
+                current->driver = Driver::LinuxCnc;
+                taken();
+            } else {
+                refused("driver: must be simulator or linuxcnc");
+            }
+        } else if (IsLinuxCncKey(key)) {
+            if (TakeLinuxCncKey(key, value, n, current->linuxcnc, refused)) {
+                if (!current->linuxcncKey)
+                    current->linuxcncKey.emplace(lineNumber, std::string(key));
                 taken();
             }
         } else {
@@ -285,4 +460,37 @@ std::vector<ControllerSetup> LoadControllers(const std::string& path, std::strin
     return controllers;
 }
 
+std::vector<ControllerSetup> ReadControllersFile() {
+    g_configPath =
+        g_configOverride.empty() ? initext::UserConfigPath("controllers.ini") : g_configOverride;
+    g_configDiagnostics.clear();
+    auto setups = LoadControllers(g_configPath, g_configDiagnostics);
+    if (setups.size() > kMaxControllers) {
+        g_configDiagnostics += g_configPath + ": " + std::to_string(setups.size()) +
+                               " controllers; only the " + std::to_string(kMaxControllers) +
+                               " with the lowest numbers are installed\n";
+        setups.resize(kMaxControllers);
+    }
+    if (!g_configDiagnostics.empty()) std::fputs(g_configDiagnostics.c_str(), stderr);
+    return setups;
+}
+
 }  // namespace ketrix
+
+void KetrixSetConfigurationPath(const char* path) {
+    ketrix::g_configOverride = path ? path : "";
+}
+
+const char* KetrixConfigurationPath(void) {
+    using ketrix::g_configOverride;
+    using ketrix::g_configPath;
+    if (g_configPath.empty()) {
+        g_configPath = g_configOverride.empty() ? initext::UserConfigPath("controllers.ini")
+                                                : g_configOverride;
+    }
+    return g_configPath.c_str();
+}
+
+const char* KetrixConfigurationDiagnostics(void) {
+    return ketrix::g_configDiagnostics.c_str();
+}

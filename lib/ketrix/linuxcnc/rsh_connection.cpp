@@ -1,0 +1,206 @@
+#include "lib/ketrix/linuxcnc/rsh_connection.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+
+namespace ketrix::linuxcnc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, MsLeft(deadline));
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// `line` without its first `words` words and the blanks after them.
+std::string_view AfterWords(std::string_view line, int words) {
+    for (int i = 0; i < words; ++i) {
+        const auto blank = line.find(' ');
+        if (blank == std::string_view::npos) return {};
+        line.remove_prefix(blank);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string ReplyKeyword(std::string_view what) {
+    const auto blank = what.find(' ');
+    return Upper(what.substr(0, blank));
+}
+
+RshConnection::~RshConnection() {
+    Close();
+}
+
+void RshConnection::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
+}
+
+Reply RshConnection::Drop(ReplyKind kind) {
+    // After a missing or strange reply the next line could belong to any command: nothing more
+    // may be sent on this connection.
+    Close();
+    return {kind, {}};
+}
+
+ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
+                              const std::string& connectPassword, int timeoutMs) {
+    Close();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return ReplyKind::Closed;
+    for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
+        const int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        if (ok == EINPROGRESS && WaitFor(fd, POLLOUT, deadline)) {
+            socklen_t len = sizeof ok;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &ok, &len) != 0) ok = errno;
+        }
+        if (ok != 0) {
+            ::close(fd);
+            continue;
+        }
+        // One short line per command: sent at once, not held back to be merged.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        fd_ = fd;
+    }
+    ::freeaddrinfo(found);
+    if (fd_ < 0) return ReplyKind::Closed;
+
+    const Reply hello = Exchange("hello " + connectPassword + " doz 1.0", MsLeft(deadline));
+    if (hello.kind != ReplyKind::Ok) return hello.kind;
+    if (hello.text == "HELLO NAK") {
+        Close();
+        return ReplyKind::Nak;
+    }
+    if (hello.text.rfind("HELLO ACK", 0) != 0) return Drop(ReplyKind::Garbage).kind;
+    // Echo is on for a new connection, so this one command comes back as itself.
+    const Reply echo = Exchange("set echo off", MsLeft(deadline));
+    if (echo.kind != ReplyKind::Ok) return echo.kind;
+    if (echo.text != "set echo off") return Drop(ReplyKind::Garbage).kind;
+    // Verbose makes every set answer ACK or NAK, so each command has exactly one reply.
+    const Reply verbose = Set("verbose on", MsLeft(deadline));
+    if (verbose.kind != ReplyKind::Ok) {
+        Close();
+        return verbose.kind == ReplyKind::Nak ? ReplyKind::Garbage : verbose.kind;
+    }
+    return ReplyKind::Ok;
+}
+
+bool RshConnection::SendLine(std::string_view line, int timeoutMs) {
+    if (fd_ < 0) return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string out(line);
+    out += "\r\n";
+    std::size_t sent = 0;
+    while (sent < out.size()) {
+        const ssize_t n = ::send(fd_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+Reply RshConnection::ReadLine(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // The server ends lines with "\r\n", and a set's ACK with "\n\r": any run of either
+        // character ends a line, and the empty lines between are no replies.
+        const auto start = pending_.find_first_not_of("\r\n");
+        if (start == std::string::npos) {
+            pending_.clear();
+        } else {
+            pending_.erase(0, start);
+            const auto end = pending_.find_first_of("\r\n");
+            if (end != std::string::npos) {
+                Reply r{ReplyKind::Ok, pending_.substr(0, end)};
+                pending_.erase(0, end);
+                return r;
+            }
+        }
+        if (pending_.size() > kMaxLine) return Drop(ReplyKind::Garbage);
+        if (fd_ < 0) return {ReplyKind::Closed, {}};
+        if (!WaitFor(fd_, POLLIN, deadline)) return Drop(ReplyKind::NoResponse);
+        char buffer[4096];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n == 0) return Drop(ReplyKind::Closed);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+            return Drop(ReplyKind::Closed);
+        }
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+Reply RshConnection::Exchange(std::string_view line, int timeoutMs) {
+    if (fd_ < 0) return {ReplyKind::Closed, {}};
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A reply left over from before would be taken for this command's.
+    pending_.clear();
+    if (!SendLine(line, timeoutMs)) return Drop(ReplyKind::Closed);
+    return ReadLine(MsLeft(deadline));
+}
+
+Reply RshConnection::Set(std::string_view what, int timeoutMs) {
+    Reply r = Exchange("set " + std::string(what), timeoutMs);
+    if (r.kind != ReplyKind::Ok) return r;
+    const std::string expected = "SET " + ReplyKeyword(what);
+    if (r.text == expected + " ACK") return {ReplyKind::Ok, {}};
+    if (r.text == expected + " NAK") return {ReplyKind::Nak, {}};
+    return Drop(ReplyKind::Garbage);
+}
+
+Reply RshConnection::Get(std::string_view what, int skip, int timeoutMs) {
+    Reply r = Exchange("get " + std::string(what), timeoutMs);
+    if (r.kind != ReplyKind::Ok) return r;
+    const std::string keyword = ReplyKeyword(what);
+    if (r.text == "GET " + keyword + " NAK") return {ReplyKind::Nak, {}};
+    if (r.text.rfind(keyword + " ", 0) != 0) return Drop(ReplyKind::Garbage);
+    return {ReplyKind::Ok, std::string(AfterWords(r.text, 1 + skip))};
+}
+
+}  // namespace ketrix::linuxcnc
