@@ -31,6 +31,7 @@
 #include "app/main_dialog.h"
 #include "core/program_state.h"
 #include "core/resource_ids.h"
+#include "lib/ketrix/config/configuration.h"
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/plondu.h"
@@ -91,7 +92,20 @@ INT_PTR ShowOnly(HWND dialog, UINT message, WPARAM, LPARAM) {
 
 // Runs one of the dialog library's dialogs on the embedded simulated controller and saves it once
 // it shows.
+// The selection with problems reads a controllers file with two mistakes in it; every other shot
+// a folder with no controllers file, so the user's own never shows in a picture.
 int ShootLibraryDialog(const QByteArray& name) {
+    QTemporaryDir folder;
+    const QByteArray controllers = folder.filePath(QStringLiteral("controllers.ini")).toLocal8Bit();
+    if (name == PLD_SELECT_PROBLEMS_TEMPLATE) {
+        QFile file(QString::fromLocal8Bit(controllers));
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(
+            "[controller 2]\nmodel = Test stand\naxes = two\n\n"
+            "[controller 5]\nmodel = Mill\ndriver = linuxcnc\nhost = mill.local\n"
+            "axis_letters = XYZ\nspeed = fast\n");
+    }
+    KetrixSetConfigurationPath(controllers.constData());
     BindEmbeddedLibraries();
     const std::int16_t h = KtxOpen(0, 2, "");
     QTimer poll;
@@ -312,8 +326,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "CalibratePrompt") == 0) return ShootCalibratePrompt();
     if (std::strcmp(argv[1], "PldSaveFailed") == 0) return ShootSaveFailed();
     QByteArray name(argv[1]);
-    for (const char* library : {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE,
-                                PLD_CONTROLLER_INFO_TEMPLATE, PLD_SELECT_TEMPLATE}) {
+    for (const char* library :
+         {PLD_ABOUT_TEMPLATE, PLD_AXIS_SETUP_TEMPLATE, PLD_CONTROLLER_INFO_TEMPLATE,
+          PLD_SELECT_TEMPLATE, PLD_SELECT_PROBLEMS_TEMPLATE}) {
         if (name == library) return ShootLibraryDialog(name);
     }
     if (name == "MainDialog:limits") {

@@ -8,6 +8,8 @@ inline constexpr const char* PLD_ABOUT_TEMPLATE = "PldAboutBox";
 inline constexpr const char* PLD_AXIS_SETUP_TEMPLATE = "PldAxisSetup";
 inline constexpr const char* PLD_CONTROLLER_INFO_TEMPLATE = "PldControllerInfo";
 inline constexpr const char* PLD_SELECT_TEMPLATE = "PldSelectController";
+// The selection with the controllers file's problems under it.
+inline constexpr const char* PLD_SELECT_PROBLEMS_TEMPLATE = "PldSelectControllerProblems";
 
 // X(name, value) once per control. The axis setup's fields follow the motion library's parameter
 // order: field PLD_SETUP_FIRST_FIELD + i holds parameter i. The information dialog's axis table
@@ -31,7 +33,8 @@ inline constexpr const char* PLD_SELECT_TEMPLATE = "PldSelectController";
     X(PLD_INFO_AXES, 302)                   \
     X(PLD_INFO_POINTS, 303)                 \
     X(PLD_INFO_FIRST_ROW, 310)              \
-    X(PLD_SELECT_LIST, 400)
+    X(PLD_SELECT_LIST, 400)                 \
+    X(PLD_SELECT_PROBLEMS, 401)
 
 #define PLD_DEFINE_ID(name, value) inline constexpr int name = value;
 PLD_DIALOG_CONTROL_IDS(PLD_DEFINE_ID)

@@ -1,12 +1,17 @@
 // The controller selection dialog: the installed controllers with their descriptions in a list,
-// the current one selected. OK gives the chosen controller's number; Cancel, Esc and the close
-// box give -1.
+// the current one selected, and below them what the motion library found wrong in its
+// controllers file. OK gives the chosen controller's number; Cancel, Esc and the close box give
+// -1.
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/dialog_support.h"
+#include "lib/plondu/plondu.h"
 #include "lib/plondu/plondu_internal.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -26,8 +31,61 @@ constexpr std::array<DialogItemTemplate, 4> kItems{{
 const DialogTemplate kTemplate{PLD_SELECT_TEMPLATE, kDialogStyle, 40, 40,    230, 66, nullptr,
                                "Select Controller", kFont,        8,  kItems};
 
+// The same, wider and with the problems under the buttons: a controller the file declares
+// wrongly is missing from the list, and the operator must see why.
+constexpr std::array<DialogItemTemplate, 5> kItemsWithProblems{{
+    {-1, "STATIC", kTextStyle, 8, 8, 314, 8, "Controller:"},
+    {PLD_SELECT_LIST, "COMBOBOX", kListStyle, 8, 20, 314, 100, nullptr},
+    {IDOK, "BUTTON", kDefaultButtonStyle, 110, 44, 50, 14, "OK"},
+    {IDCANCEL, "BUTTON", kButtonStyle, 170, 44, 50, 14, "Cancel"},
+    {PLD_SELECT_PROBLEMS, "STATIC", kTextStyle, 8, 66, 314, 88, nullptr},
+}};
+
+const DialogTemplate kTemplateWithProblems{PLD_SELECT_PROBLEMS_TEMPLATE,
+                                           kDialogStyle,
+                                           40,
+                                           40,
+                                           330,
+                                           160,
+                                           nullptr,
+                                           "Select Controller",
+                                           kFont,
+                                           8,
+                                           kItemsWithProblems};
+
+// At most this many problems are listed; the rest are counted.
+constexpr std::size_t kProblemsShown = 6;
+
+// What the bound motion library found wrong in its configuration, as the dialog shows it, or ""
+// when nothing was.
+std::string ProblemsText() {
+    const KtxApi* ktx = PlonduMotionLibrary();
+    if (ktx == nullptr) return {};
+    const std::int16_t length = ktx->ConfigurationProblems(nullptr, 0);
+    if (length <= 0) return {};
+    // The lines shown fit in a few KiB; a longer text is cut, and counted by its lines shown.
+    std::string all(std::min<std::size_t>(static_cast<std::size_t>(length) + 1, 8192), '\0');
+    ktx->ConfigurationProblems(all.data(), static_cast<std::int16_t>(all.size()));
+    all.resize(std::strlen(all.c_str()));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = std::min(all.find('\n', start), all.size());
+        if (end > start) lines.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.empty()) return {};
+    std::string text = "Problems in the controllers file:";
+    for (std::size_t i = 0; i < std::min(lines.size(), kProblemsShown); ++i)
+        text += "\n" + lines[i];
+    if (lines.size() > kProblemsShown)
+        text += "\n... and " + std::to_string(lines.size() - kProblemsShown) + " more.";
+    return text;
+}
+
 struct Selection {
     std::int16_t current;
+    std::string problems;                       // "" when there are none
     std::vector<PlonduControllerEntry> listed;  // in list order
 };
 
@@ -56,6 +114,8 @@ INT_PTR SelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             Fill(dialog, *s);
+            if (!s->problems.empty())
+                SetDlgItemTextA(dialog, PLD_SELECT_PROBLEMS, s->problems.c_str());
             return TRUE;
         case WM_CLOSE:
             EndDialog(dialog, -1);
@@ -88,9 +148,10 @@ INT_PTR SelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::int16_t plondu::SelectController(HWND owner, std::int16_t current, std::int32_t,
                                       std::int32_t) {
-    Selection selection{current, {}};
+    Selection selection{current, ProblemsText(), {}};
     const INT_PTR chosen =
-        RunLibraryDialog(kTemplate, owner, SelectProc, reinterpret_cast<LPARAM>(&selection));
+        RunLibraryDialog(selection.problems.empty() ? kTemplate : kTemplateWithProblems, owner,
+                         SelectProc, reinterpret_cast<LPARAM>(&selection));
     gOpen.Remove(&selection);
     // A dialog that could not run counts as cancelled.
     return chosen < 0 || chosen > INT16_MAX ? std::int16_t{-1} : static_cast<std::int16_t>(chosen);

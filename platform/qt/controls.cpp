@@ -165,6 +165,9 @@ QWidget* CreateStandardControl(Window* window, const char* className, QWidget* p
         label->setAlignment(Qt::AlignTop | (align == SS_RIGHT ? Qt::AlignRight
                                             : align == 1      ? Qt::AlignHCenter
                                                               : Qt::AlignLeft));
+        // Left, centred and right text wraps at word ends, as on the desktop the templates were
+        // made for.
+        label->setWordWrap(true);
         widget = label;
         window->kind = Kind::Static;
     } else if (name == QLatin1String("EDIT")) {

@@ -114,7 +114,11 @@ typedef struct KtxControllerInfo {
  * - ControllerNumber(handle): the controller number behind an open handle, or KTX_ERR_BAD_HANDLE;
  * - GetAxisParameters / SetAxisParameters: read or replace one axis's parameters. A set that is
  *   not in range is refused whole with KTX_ERR_BAD_PARAMETERS; a moving axis keeps moving under
- *   the new limits. Failures are remembered and notified like those of every operation. */
+ *   the new limits. Failures are remembered and notified like those of every operation;
+ * - ConfigurationProblems(buffer, size): what the library found wrong in its configuration when
+ *   it started, one problem a line ("path:line: what"), copied terminated and cut to size - 1;
+ *   answers the whole text's length (at most 32767), 0 when nothing was wrong. A controller a
+ *   problem concerns is not installed. */
 typedef struct KtxApi {
 #define KTX_OPERATION(Name, ENUM, ordinal, result, parameters, arguments) result(*Name) parameters;
 #include "lib/ketrix/api/ketrix_operations.def"

@@ -494,3 +494,13 @@ const char* KetrixConfigurationPath(void) {
 const char* KetrixConfigurationDiagnostics(void) {
     return ketrix::g_configDiagnostics.c_str();
 }
+
+std::int16_t ketrix::ConfigurationProblems(char* buffer, std::int16_t size) {
+    const std::string& text = g_configDiagnostics;
+    if (buffer != nullptr && size > 0) {
+        const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+        text.copy(buffer, n);
+        buffer[n] = '\0';
+    }
+    return static_cast<std::int16_t>(std::min<std::size_t>(text.size(), INT16_MAX));
+}

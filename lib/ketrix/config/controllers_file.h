@@ -59,4 +59,8 @@ std::vector<ControllerSetup> LoadControllers(const std::string& path, std::strin
 // standard error and kept for KetrixConfigurationDiagnostics().
 std::vector<ControllerSetup> ReadControllersFile();
 
+// KtxApi::ConfigurationProblems over what the last ReadControllersFile() found, for every table
+// that reads the file.
+std::int16_t ConfigurationProblems(char* buffer, std::int16_t size);
+
 }  // namespace ketrix

@@ -179,6 +179,10 @@ std::int16_t ControllerCount() {
     return static_cast<std::int16_t>(g_library->controllers.size());
 }
 
+std::int16_t ConfigurationProblems(char* buffer, std::int16_t size) {
+    return ketrix::ConfigurationProblems(buffer, size);
+}
+
 std::int16_t ControllerAt(std::int16_t index, KtxControllerInfo* info) {
     if (index < 0 || static_cast<std::size_t>(index) >= g_library->controllers.size() || !info)
         return KTX_ERR_BAD_ARGUMENT;

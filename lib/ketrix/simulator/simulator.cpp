@@ -574,6 +574,10 @@ std::int16_t ErrorText(std::int16_t code, char* buffer, std::int16_t size) {
 
 // --- What the dialog library needs: the controller list and axis parameters -----------------
 
+std::int16_t ConfigurationProblems(char* buffer, std::int16_t size) {
+    return ketrix::ConfigurationProblems(buffer, size);
+}
+
 std::int16_t ControllerCount() {
     // At most 32767: the controllers file installs no more.
     return static_cast<std::int16_t>(g_sim->controllers.size());

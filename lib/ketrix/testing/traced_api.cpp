@@ -116,6 +116,13 @@ std::string Line(Specific, Tag<KTX_OP_ERROR_TEXT>, std::int16_t result, std::int
            Quote(buffer != nullptr && size > 0 ? buffer : "");
 }
 
+std::string Line(Specific, Tag<KTX_OP_CONFIGURATION_PROBLEMS>, std::int16_t result, char* buffer,
+                 std::int16_t size) {
+    return std::string(KetrixOperationName(KTX_OP_CONFIGURATION_PROBLEMS)) + "(" +
+           std::to_string(size) + ") = " + std::to_string(result) + " -> " +
+           Quote(buffer != nullptr && size > 0 ? buffer : "");
+}
+
 template <KtxOperation Op, typename Member, typename... Args>
 auto Call(Member KtxApi::*member, Args... args) {
     const auto result = (gInner->*member)(args...);
