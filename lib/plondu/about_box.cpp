@@ -23,7 +23,7 @@ constexpr std::array<DialogItemTemplate, 6> kItems{{
     {PLD_ABOUT_VERSION, "STATIC", kTextStyle, 10, 22, 250, 8, nullptr},
     {-1, "STATIC", kTextStyle, 10, 38, 250, 8, "Jog station for multi-axis motion controllers."},
     {PLD_ABOUT_CONTROLLER, "STATIC", kTextStyle, 10, 50, 250, 8,
-     "Controllers are simulated: no controller hardware is needed."},
+     "Controllers are simulated unless the controllers file adds real machines."},
     {PLD_ABOUT_NOTE, "STATIC", kTextStyle, 10, 62, 250, 16, nullptr},
     {IDOK, "BUTTON", kDefaultButtonStyle, 110, 84, 50, 14, "OK"},
 }};
