@@ -5,23 +5,27 @@
 //   marker;
 // - "MainDialog:limits" shows the lamps off and the readouts with the longest texts a tick can
 //   write, to see how they fit;
-// - "JoystickPad" is the on-screen joystick;
-// - "HelpViewer" is the help viewer at the joystick settings section;
+// - "JoystickPad" is the on-screen joystick, its knob held off-centre;
+// - "HelpViewer" is the help viewer at its quick start;
 // - "PldAboutBox", "PldAxisSetup", "PldControllerInfo", "PldSelectController" are the dialog
-//   library's dialogs over a simulated controller;
+//   library's dialogs over a simulated controller, "PldSelectControllerProblems" the selection
+//   with a controllers file's mistakes under it;
 // - "ConfigDialog" is the joystick configuration over the simulated four-axis controller, with
 //   the settings file's defaults;
 // - "Running" is the whole program in use: started in a folder of its own, both axes on and
-//   jogged by a virtual joystick, a point taught;
+//   jogged by a virtual joystick, a point taught; "Running:desktop" the same shot from the
+//   screen of a real display (QT_QPA_PLATFORM=xcb with a window manager), frame and icon included;
 // - "CalibratePrompt" is the first of the calibration's four prompts over the main window;
 // - "PldSaveFailed" is the dialog library's report of a Save All Axes that could not write.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -55,6 +59,7 @@ namespace {
 QString gOutput;
 int gStatus = 1;
 bool gLimits = false;
+bool gDesktop = false;  // "Running:desktop": shot from the screen, window frame included
 
 void FillMainWindowSamples(HWND dialog) {
     if (gLimits) {
@@ -216,20 +221,27 @@ int ShootRunning() {
             SendMessageA(main, WM_COMMAND, static_cast<WPARAM>(id),
                          reinterpret_cast<LPARAM>(GetDlgItem(main, id)));
         Wait(200);
-        // A slow speed, so that the marker stays on the plot.
-        stick.SetButton(1, true);
-        Wait(200);
-        stick.SetAxis(0, 6000);
-        stick.SetAxis(1, -4000);
-        Wait(1500);
+        // The default fast speed, the stick two thirds out for half a second: the marker moves a
+        // good way and stays well inside the plot.
+        stick.SetAxis(0, 22000);
+        stick.SetAxis(1, -15000);
+        Wait(500);
         stick.SetAxis(0, 0);
         stick.SetAxis(1, 0);
-        stick.SetButton(1, false);
         Wait(300);
         SendMessageA(main, WM_COMMAND, IDC_LEARN,
                      reinterpret_cast<LPARAM>(GetDlgItem(main, IDC_LEARN)));
         Wait(200);
-        if (QWidget* widget = dozqt::WidgetOf(main)) gStatus = widget->grab().save(gOutput) ? 0 : 1;
+        if (QWidget* widget = dozqt::WidgetOf(main)) {
+            // On a desktop, the screen around the window: its frame, title and icon as the
+            // window manager draws them.
+            const QRect area = widget->frameGeometry();
+            const QPixmap shot =
+                gDesktop ? QGuiApplication::primaryScreen()->grabWindow(
+                               0, area.x() - 8, area.y() - 8, area.width() + 16, area.height() + 16)
+                         : widget->grab();
+            gStatus = shot.save(gOutput) ? 0 : 1;
+        }
         PostMessageA(main, WM_CLOSE, 0, 0);
     });
     DialogBoxParamA(GetModuleHandleA(nullptr), "MainDialog", nullptr, MainDlgProc, 0);
@@ -323,6 +335,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "ConfigDialog") == 0) return ShootConfigDialog();
     if (std::strcmp(argv[1], "HelpViewer") == 0) return ShootHelpViewer();
     if (std::strcmp(argv[1], "Running") == 0) return ShootRunning();
+    if (std::strcmp(argv[1], "Running:desktop") == 0) {
+        gDesktop = true;
+        return ShootRunning();
+    }
     if (std::strcmp(argv[1], "CalibratePrompt") == 0) return ShootCalibratePrompt();
     if (std::strcmp(argv[1], "PldSaveFailed") == 0) return ShootSaveFailed();
     QByteArray name(argv[1]);
