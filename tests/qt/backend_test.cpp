@@ -144,4 +144,5 @@ TEST(ProgramIconTest, TheApplicationCarriesEveryBuiltInSize) {
     dozqt::SetProgramIcon();
     const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
     for (int side : {32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    QApplication::setWindowIcon(QIcon());  // windows of later tests show no icon of their own
 }
