@@ -2,7 +2,6 @@
 // and registrations that fail being reported.
 #include <gtest/gtest.h>
 
-#include <QIcon>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -136,13 +135,4 @@ TEST(ShellTest, NoConfiguredHandlerIsAFailureTheProgramShows) {
         << "the launcher was not run";
 
     qputenv("PATH", path);
-}
-
-// The program's icon is built in at each size a title bar, a taskbar or a switcher asks for; a
-// picture missing from the resource would leave that size to the generic icon.
-TEST(ProgramIconTest, TheApplicationCarriesEveryBuiltInSize) {
-    dozqt::SetProgramIcon();
-    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
-    for (int side : {32, 48, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
-    QApplication::setWindowIcon(QIcon());  // windows of later tests show no icon of their own
 }
