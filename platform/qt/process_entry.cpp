@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     if (AnsweredInformationOption(argc, argv)) return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Doz"));
+    // Wayland desktops find the icon through the desktop entry's name; others take the window's.
+    QGuiApplication::setDesktopFileName(QStringLiteral("doz"));
+    dozqt::SetProgramIcon();
 
     std::unique_ptr<VirtualJoystickPad> pad;
     if (dozqt::JoystickServiceWorks()) {

@@ -195,4 +195,8 @@ int CopyOut(const QByteArray& text, char* buffer, int size);
 // The joystick service starts SDL's joystick subsystem on first use; false when it cannot.
 bool JoystickServiceWorks();
 
+// Gives the application the program's icon (built in at 32, 48 and 256 pixels), so the title bar
+// and the taskbar show it rather than a generic one.
+void SetProgramIcon();
+
 }  // namespace dozqt
