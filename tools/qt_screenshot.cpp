@@ -337,6 +337,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "Running") == 0) return ShootRunning();
     if (std::strcmp(argv[1], "Running:desktop") == 0) {
         gDesktop = true;
+        dozqt::SetProgramIcon();  // as the program's process entry does
         return ShootRunning();
     }
     if (std::strcmp(argv[1], "CalibratePrompt") == 0) return ShootCalibratePrompt();
