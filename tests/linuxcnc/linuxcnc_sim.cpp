@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,17 @@ void SimInstance::Forget() {
     // Whatever of the instance is left (the launcher ends before its children on a kill).
     for (pid_t pid : GroupMembers()) ::kill(pid, SIGKILL);
     group_ = 0;
+    // A killed LinuxCNC leaves its shared memory behind; the segments of its own user that
+    // nobody holds any more are removed so the next instance starts clean.
+    const uid_t owner = IsRoot() ? (::getpwnam(kUser) ? ::getpwnam(kUser)->pw_uid : 0) : ::getuid();
+    shm_info info{};
+    const int last = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+    for (int index = 0; owner != 0 && index <= last; ++index) {
+        shmid_ds segment{};
+        const int id = ::shmctl(index, SHM_STAT, &segment);
+        if (id >= 0 && segment.shm_perm.uid == owner && segment.shm_nattch == 0)
+            ::shmctl(id, IPC_RMID, nullptr);
+    }
     std::error_code ignored;
     if (!folder_.empty()) fs::remove_all(folder_, ignored);
     folder_.clear();
