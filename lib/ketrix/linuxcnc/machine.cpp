@@ -188,6 +188,16 @@ bool Machine::SendJog(KtxOperation op, Axis& a, double speed, std::int16_t& code
     return true;
 }
 
+bool Machine::SendPacedJog(KtxOperation op, Axis& a, double speed, std::int16_t& code) {
+    // A stop goes at once; a new speed waits until a tick has passed since the last one and
+    // goes out at the next call after that (the status tick's at the latest).
+    if (speed != 0.0 && a.sentSpeed != 0.0 && Now() - a.sentAt < kMinJogGapMs) {
+        a.wantedSpeed = speed;
+        return true;
+    }
+    return SendJog(op, a, speed, code);
+}
+
 bool Machine::AtLowLimit(const Axis& a, double counts) const {
     return counts <= a.parameters.softLimitLow;
 }
@@ -431,12 +441,7 @@ std::int16_t Machine::Go(std::int16_t axis) {
                             (speed > 0.0 && AtHighLimit(*a, a->lastPosition)))) {
         speed = 0.0;  // nothing further out than a soft limit
     }
-    // A stop goes at once; a new speed waits until a tick has passed since the last one.
-    if (speed != 0.0 && a->sentSpeed != 0.0 && Now() - a->sentAt < kMinJogGapMs) {
-        a->wantedSpeed = speed;
-        return KTX_OK;
-    }
-    if (!SendJog(KTX_OP_GO, *a, speed, code)) return code;
+    if (!SendPacedJog(KTX_OP_GO, *a, speed, code)) return code;
     return KTX_OK;
 }
 
@@ -450,7 +455,7 @@ std::uint32_t Machine::GetStatus(std::int16_t axis) {
         return 0;
     }
     if (!FlushPointMoves(op, code)) return 0;
-    if (a->wantedSpeed != a->sentSpeed && !SendJog(op, *a, a->wantedSpeed, code)) return 0;
+    if (!SendPacedJog(op, *a, a->wantedSpeed, code)) return 0;
 
     std::string control;
     if (!GetValue(op, "enable", 0, control, code)) return 0;

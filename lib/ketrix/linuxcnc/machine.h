@@ -121,6 +121,7 @@ class Machine {
     bool ReadCounts(KtxOperation op, Axis& a, double& counts, std::int16_t& code);
     bool EnsureMode(KtxOperation op, const char* mode, std::int16_t& code);
     bool SendJog(KtxOperation op, Axis& a, double speed, std::int16_t& code);
+    bool SendPacedJog(KtxOperation op, Axis& a, double speed, std::int16_t& code);
     bool Watch(KtxOperation op, Axis& a, double counts, std::int16_t& code);
     bool FlushPointMoves(KtxOperation op, std::int16_t& code);
     void EmergencyStop(KtxOperation op, const std::string& why);
