@@ -255,10 +255,15 @@ int SimInstance::Halcmd(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string SimInstance::Reset() {
+std::string SimInstance::Reset(Homing homing) {
     if (Running()) {
         RshConnection probe;
-        if (probe.Open("127.0.0.1", kPort, kConnectPassword, kReplyMs) != ReplyKind::Ok) KillAll();
+        if (probe.Open("127.0.0.1", kPort, kConnectPassword, kReplyMs) != ReplyKind::Ok) {
+            KillAll();
+        } else if (homing == Homing::Unhomed &&
+                   probe.Get("joint_homed 0", 1, kReplyMs).text != "NO") {
+            Stop();  // LinuxCNC forgets its homes only when it starts afresh
+        }
     }
     if (!Running()) {
         if (auto error = Start(); !error.empty()) return error;
@@ -266,6 +271,13 @@ std::string SimInstance::Reset() {
     Halcmd("sets estop-pressed 0");  // the machine's e-stop button released
     RshConnection c;
     if (!Control(c)) return "cannot take control of LinuxCNC";
+    if (homing == Homing::Unhomed) {
+        for (const char* command : {"estop off", "machine on", "mode manual", "enable off"}) {
+            if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
+                return std::string("LinuxCNC refused 'set ") + command + "'";
+        }
+        return {};
+    }
     for (const char* command :
          {"estop off", "machine on", "mode manual", "home -1", "mode mdi", "mdi G90 G0 X0 Y0"}) {
         if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)

@@ -31,8 +31,10 @@ class SimInstance {
     bool Running() const { return group_ > 0; }
 
     // Out of e-stop, on, homed, at the origin in manual mode, with no client in control: the
-    // state every test starts from. Restarts an instance that died. "" or what failed.
-    std::string Reset();
+    // state every test starts from. Restarts an instance that died. "" or what failed. Unhomed:
+    // the same but never homed (an instance that was is started afresh), where it stands.
+    enum class Homing { Homed, Unhomed };
+    std::string Reset(Homing homing = Homing::Homed);
 
     // Kills the instance's process whose command name is `name` (e.g. "milltask"); false when
     // there is none.

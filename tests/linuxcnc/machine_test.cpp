@@ -65,7 +65,7 @@ std::string SimEnvironment::unavailable_;
 
 // The controllers file: LinuxCNC's XY simulation as controller 0, the one the program opens
 // with no settings.
-std::string ControllersFile(const char* password) {
+std::string ControllersFile(const char* password, const char* names = "X Y") {
     return std::string(
                "[controller 0]\n"
                "driver = linuxcnc\n"
@@ -74,7 +74,9 @@ std::string ControllersFile(const char* password) {
                "password = ") +
            password +
            "\n"
-           "axis_names = X Y\n"
+           "axis_names = " +
+           names +
+           "\n"
            "units_per_count = 0.001\n"
            "max_velocity = 50000\n"
            "soft_limit_low = -30000\n"
@@ -110,9 +112,9 @@ class MachineTest : public ::testing::Test {
                ("doz-linuxcnc-controllers-" + std::to_string(::getpid()) + ".ini");
     }
 
-    void WriteControllers(const char* password) {
+    void WriteControllers(const char* password, const char* names = "X Y") {
         const auto path = ControllersPath();
-        std::ofstream(path, std::ios::trunc) << ControllersFile(password);
+        std::ofstream(path, std::ios::trunc) << ControllersFile(password, names);
         KetrixSetConfigurationPath(path.c_str());
     }
 
@@ -206,6 +208,30 @@ TEST_F(MachineTest, TheStickJogsEachAxisAtItsSpeedAndACentredStickStopsIt) {
             EXPECT_NEAR(MachineMm(c.axis), stopped, 1e-6) << "still moving after centring";
             EXPECT_GT(std::fabs(stopped - startMoving), 3.0);
         }
+    });
+}
+
+// Before homing LinuxCNC jogs joints only: a machine declared by joint numbers jogs then too.
+TEST_F(MachineTest, AnUnhomedMachineJogsByJointNumbers) {
+    ASSERT_EQ(gSim->Reset(SimInstance::Homing::Unhomed), "");
+    ASSERT_EQ(
+        observer_.Open("127.0.0.1", linuxcnc_test::kPort, linuxcnc_test::kConnectPassword, 2000),
+        ReplyKind::Ok);  // the instance may be a new one
+    WriteControllers(linuxcnc_test::kEnablePassword, "0 1");
+    RunProgram([&](HWND main) {
+        PrepareToJog(main);
+        const auto joint = [&](int j) {
+            const auto r = observer_.Get("joint_pos " + std::to_string(j), 1, 2000);
+            return std::strtod(r.text.c_str(), nullptr);
+        };
+        const double x = joint(0), y = joint(1);
+        headless::MoveStick(32767, 65535);
+        RunFor(10 * kTickMs);
+        headless::MoveStick(32767, 32767);
+        RunFor(3 * kTickMs);
+        EXPECT_GT(joint(1) - y, 3.0);
+        EXPECT_NEAR(joint(0), x, 1e-6);
+        EXPECT_EQ(observer_.Get("joint_homed 0", 1, 2000).text, "NO");
     });
 }
 
