@@ -189,11 +189,18 @@ TEST_F(MachineTest, TheStickJogsEachAxisAtItsSpeedAndACentredStickStopsIt) {
             const double startStill = MachineMm(1 - c.axis);
             headless::MoveStick(c.x, c.y);
             RunFor(3 * kTickMs);  // captured, commanded and up to speed
-            const double from = MachineMm(c.axis);
-            const auto t0 = Clock::now();
-            RunFor(10 * kTickMs);
-            const double to = MachineMm(c.axis);
-            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            // Each reading is timed at the middle of its exchange, over a second of motion, so
+            // that a slow answer on a busy machine weighs little.
+            const auto timedRead = [&](double& mm) {
+                const auto before = Clock::now();
+                mm = MachineMm(c.axis);
+                return before + (Clock::now() - before) / 2;
+            };
+            double from = 0.0, to = 0.0;
+            const auto t0 = timedRead(from);
+            RunFor(20 * kTickMs);
+            const auto t1 = timedRead(to);
+            const double seconds = std::chrono::duration<double>(t1 - t0).count();
             const double mmPerSecond = (to - from) / seconds;
             EXPECT_NEAR(mmPerSecond, c.sign * kFastSpeed / kCountsPerMm,
                         0.15 * kFastSpeed / kCountsPerMm);
