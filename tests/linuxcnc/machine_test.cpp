@@ -242,6 +242,18 @@ TEST_F(MachineTest, AnUnhomedMachineJogsByJointNumbers) {
     });
 }
 
+TEST_F(MachineTest, AnUnhomedMachineDeclaredByAxisLettersSaysWhyItDoesNotJog) {
+    ASSERT_EQ(gSim->Reset(SimInstance::Homing::Unhomed), "");
+    ExpectReport("not homed");
+    RunProgram([&](HWND main) {
+        PrepareToJog(main);
+        headless::MoveStick(65535, 32767);
+        RunFor(6 * kTickMs);
+        headless::MoveStick(32767, 32767);
+        RunFor(2 * kTickMs);
+    });
+}
+
 TEST_F(MachineTest, TheSoftLimitsHoldAJog) {
     RunProgram([&](HWND main) {
         PrepareToJog(main);

@@ -124,6 +124,16 @@ std::int16_t Machine::Refused(KtxOperation op, const std::string& what) {
     const Reply enable = connection_.Get("enable", 0, kReplyBoundMs);
     if (enable.kind != ReplyKind::Ok && enable.kind != ReplyKind::Nak) return Lost(op);
     if (enable.kind == ReplyKind::Ok && enable.text == "OFF") return ControlLost(op);
+    if (what.rfind("jog ", 0) == 0) {
+        // LinuxCNC jogs axis letters only once homed, and refuses them before without a word.
+        const Reply homed = connection_.Get("joint_homed", 0, kReplyBoundMs);
+        if (homed.kind == ReplyKind::Ok && homed.text.find("NO") != std::string::npos) {
+            Tell(
+                "The machine is not homed: it jogs axis letters only once homed (home it, or "
+                "name joints in axis_names).");
+            return Fail(op, KTX_ERR_MACHINE);
+        }
+    }
     const Reply error = connection_.Get("error", 0, kReplyBoundMs);
     if (error.kind == ReplyKind::Ok && error.text != "OK") {
         Tell(error.text);
@@ -176,11 +186,14 @@ bool Machine::EnsureMode(KtxOperation op, const char* mode, std::int16_t& code) 
 bool Machine::SendJog(KtxOperation op, Axis& a, double speed, std::int16_t& code) {
     a.wantedSpeed = speed;
     if (speed == a.sentSpeed) return true;
-    if (speed == 0.0) {
-        if (!SetCommand(op, "jog_stop " + a.name, code)) return false;
-    } else {
-        if (!EnsureMode(op, "manual", code)) return false;
-        if (!SetCommand(op, "jog " + a.name + " " + Number(speed), code)) return false;
+    const bool sent = speed == 0.0
+                          ? SetCommand(op, "jog_stop " + a.name, code)
+                          : EnsureMode(op, "manual", code) &&
+                                SetCommand(op, "jog " + a.name + " " + Number(speed), code);
+    if (!sent) {
+        // Reported once; the status read does not send it again (the next stick move may).
+        a.wantedSpeed = a.sentSpeed;
+        return false;
     }
     a.sentSpeed = speed;
     a.sentAt = Now();
