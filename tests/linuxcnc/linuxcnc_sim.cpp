@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@ using ketrix::linuxcnc::RshConnection;
 constexpr const char* kUser = "doz-linuxcnc";
 constexpr auto kStartBound = std::chrono::seconds(30);
 constexpr auto kStopBound = std::chrono::seconds(15);
+constexpr auto kHostLockBound = std::chrono::minutes(5);
 constexpr int kReplyMs = 2000;
 
 bool IsRoot() {
@@ -109,8 +111,40 @@ bool SimInstance::Available(std::string& why) {
     return true;
 }
 
+bool SimInstance::LockHost() {
+    if (hostLock_ >= 0) return true;
+    // Every test program of every build on this host takes the same lock: only one LinuxCNC can
+    // run. It is the kernel's, so a test program that dies lets go of it.
+    const int fd = ::open("/tmp/doz-linuxcnc.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0666);
+    const auto deadline = Clock::now() + kHostLockBound;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (Clock::now() > deadline) {
+            ::close(fd);
+            return false;
+        }
+        // Another test program's LinuxCNC: it ends in its own time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    hostLock_ = fd;
+    return true;
+}
+
+void SimInstance::UnlockHost() {
+    if (hostLock_ >= 0) ::close(hostLock_);
+    hostLock_ = -1;
+}
+
 std::string SimInstance::Start() {
     if (Running()) return {};
+    if (!LockHost()) return "another LinuxCNC test held this host's lock for over 5 minutes";
+    {
+        RshConnection other;
+        if (other.Open("127.0.0.1", kPort, kConnectPassword, kReplyMs) != ReplyKind::Closed)
+            return "something already answers on port " + std::to_string(kPort) +
+                   ": another LinuxCNC runs on this host";
+    }
     char pattern[] = "/tmp/doz-linuxcnc-XXXXXX";
     if (!::mkdtemp(pattern)) return "cannot make a folder for LinuxCNC";
     folder_ = pattern;
@@ -161,6 +195,7 @@ bool SimInstance::Control(RshConnection& connection) {
 void SimInstance::Stop() {
     if (!Running()) {
         Forget();
+        UnlockHost();
         return;
     }
     {
@@ -175,6 +210,7 @@ void SimInstance::Stop() {
         }
     }
     Forget();
+    UnlockHost();
 }
 
 void SimInstance::Forget() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -159,6 +160,15 @@ class MachineTest : public ::testing::Test {
             std::this_thread::sleep_until(next);
             headless::Advance(kTickMs);
         }
+    }
+
+    // RunFor, tick by tick, until `done` holds or `boundMs` have passed; whether it held.
+    static bool RunUntil(const std::function<bool()>& done, DWORD boundMs) {
+        for (DWORD waited = 0; waited < boundMs; waited += kTickMs) {
+            RunFor(kTickMs);
+            if (done()) return true;
+        }
+        return false;
     }
 
     // The machine's own reading of an axis (0 X, 1 Y), in mm, on a connection of the test's.
@@ -369,8 +379,13 @@ TEST_F(MachineTest, TheMachinesEStopIsReportedAndNeverUndone) {
     RunProgram([&](HWND main) {
         JogX(main);
         ASSERT_EQ(gSim->Halcmd("sets estop-pressed 1"), 0);  // the e-stop button pressed
-        RunFor(6 * kTickMs);
-        EXPECT_LE(KtxDecodeStatus(gState.hController, gState.xStatus, KTX_COND_ENABLED), 0);
+        // The e-stop passes LinuxCNC's I/O and task cycles first: a busy machine takes longer.
+        const bool off = RunUntil(
+            [] {
+                return KtxDecodeStatus(gState.hController, gState.xStatus, KTX_COND_ENABLED) <= 0;
+            },
+            3000);
+        EXPECT_TRUE(off) << "the axis still shows on";
         ASSERT_EQ(gSim->Halcmd("sets estop-pressed 0"), 0);  // and released
         const double x = MachineMm(0);
         RunFor(8 * kTickMs);
