@@ -10,6 +10,11 @@ namespace ketrix::linuxcnc {
 
 namespace {
 
+// LinuxCNC takes jog speeds and feeds per minute.
+constexpr double kSecondsPerMinute = 60.0;
+// The library's velocities are counts per second: times this, counts per minute.
+constexpr double kLibraryVelocityToPerMinute = kSecondsPerMinute;
+
 // LinuxCNC's axis letters, in the order of its position lists.
 constexpr std::string_view kAxisLetters = "XYZABCUVW";
 
@@ -58,6 +63,10 @@ Machine::Machine(ControllerSetup setup, const KtxHost* host)
         a.velocity = a.parameters.maxVelocity / 2.0;
         axes_.push_back(a);
     }
+}
+
+double Machine::MachineSpeed(double velocity) const {
+    return velocity * kLibraryVelocityToPerMinute * setup_.linuxcnc.unitsPerCount;
 }
 
 std::uint32_t Machine::Now() const {
@@ -251,7 +260,7 @@ bool Machine::Watch(KtxOperation op, Axis& a, double counts, std::int16_t& code)
         a.stillSince = now;
         return true;
     }
-    const double travel = std::fabs(a.sentSpeed) / 60.0 * kWatchdogMs / 1000.0;
+    const double travel = std::fabs(a.sentSpeed) / kSecondsPerMinute * kWatchdogMs / 1000.0;
     if (travel < kSmallestWatchedTravel) return true;
     if (now - a.stillSince < kWatchdogMs) return true;
     EmergencyStop(op, "Axis " + a.name +
@@ -273,7 +282,7 @@ bool Machine::FlushPointMoves(KtxOperation op, std::int16_t& code) {
         command += " ";
         command += letter;
         command += Number((a.target + a.offset) * setup_.linuxcnc.unitsPerCount);
-        const double f = a.velocity * setup_.linuxcnc.unitsPerCount * 60.0;
+        const double f = MachineSpeed(a.velocity);
         feed = any ? std::min(feed, f) : f;
         any = true;
         a.moveSent = true;
@@ -448,8 +457,7 @@ std::int16_t Machine::Go(std::int16_t axis) {
     if (!a) return Fail(KTX_OP_GO, KTX_ERR_BAD_AXIS);
     if (a->mode != KTX_MODE_JOG) return Fail(KTX_OP_GO, KTX_ERR_WRONG_MODE);
     const double sign = a->direction == KTX_DIR_REVERSE ? -1.0 : 1.0;
-    double speed =
-        a->enabled && !a->faulted ? sign * a->velocity * setup_.linuxcnc.unitsPerCount * 60.0 : 0.0;
+    double speed = a->enabled && !a->faulted ? sign * MachineSpeed(a->velocity) : 0.0;
     if (a->havePosition && ((speed < 0.0 && AtLowLimit(*a, a->lastPosition)) ||
                             (speed > 0.0 && AtHighLimit(*a, a->lastPosition)))) {
         speed = 0.0;  // nothing further out than a soft limit

@@ -107,6 +107,8 @@ class Machine {
     };
 
     std::uint32_t Now() const;
+    // A library velocity (counts) as the machine's speed: its units per minute.
+    double MachineSpeed(double velocity) const;
     void Tell(std::string message);
     Axis* AxisAt(std::int16_t axis);
     // The start of every call: a lost connection fails at once (reported when it was lost).
