@@ -314,8 +314,20 @@ std::string SimInstance::Reset(Homing homing) {
         }
         return {};
     }
-    for (const char* command :
-         {"estop off", "machine on", "mode manual", "home -1", "mode mdi", "mdi G90 G0 X0 Y0"}) {
+    for (const char* command : {"estop off", "machine on", "mode manual", "home -1"}) {
+        if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
+            return std::string("LinuxCNC refused 'set ") + command + "'";
+    }
+    // Homing is under way when its command is acknowledged; the move home needs it done.
+    const auto homedBy = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto homed = c.Get("joint_homed", 0, kReplyMs);
+        if (homed.kind != ReplyKind::Ok) return "LinuxCNC stopped answering";
+        if (homed.text.rfind("YES YES", 0) == 0) break;
+        if (Clock::now() > homedBy) return "LinuxCNC did not home";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const char* command : {"mode mdi", "mdi G90 G0 X0 Y0"}) {
         if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
             return std::string("LinuxCNC refused 'set ") + command + "'";
     }
