@@ -124,7 +124,7 @@ ketrix::ControllerSetup MachineAt(std::uint16_t port) {
     setup.linuxcnc.password = "s3cret";
     setup.linuxcnc.axisNames = {"X", "Y"};
     KtxAxisParameters p{};
-    p.maxVelocity = 50000.0;
+    p.maxVelocity = 3000000.0;  // counts a minute
     p.acceleration = p.deceleration = 1e6;
     p.softLimitLow = -1e6;
     p.softLimitHigh = 1e6;
@@ -152,8 +152,8 @@ TEST(LinuxCncPacingTest, AJogGoesOutOnlyOnAChangeAndAtMostOncePerAxisPerTick) {
     machine.GetStatus(1);  // a position is known
     peer.Take();
 
-    // 10 000 counts/s at 0.001 mm a count: 600 mm/min.
-    machine.SetVelocity(1, 10000.0);
+    // 600 000 counts a minute at 0.001 mm a count: 600 mm/min.
+    machine.SetVelocity(1, 600000.0);
     machine.Go(1);
     EXPECT_EQ(Jogs(peer.Take()), (std::vector<std::string>{"set jog X 600.000000"}));
     machine.Go(1);  // the same speed again: nothing
@@ -161,11 +161,11 @@ TEST(LinuxCncPacingTest, AJogGoesOutOnlyOnAChangeAndAtMostOncePerAxisPerTick) {
 
     // Within the tick, two more changes: neither goes out yet; the other axis is not held back.
     h.now += 10;
-    machine.SetVelocity(1, 20000.0);
+    machine.SetVelocity(1, 1200000.0);
     machine.Go(1);
-    machine.SetVelocity(1, 30000.0);
+    machine.SetVelocity(1, 1800000.0);
     machine.Go(1);
-    machine.SetVelocity(2, 5000.0);
+    machine.SetVelocity(2, 300000.0);
     machine.Go(2);
     EXPECT_EQ(Jogs(peer.Take()), (std::vector<std::string>{"set jog Y 300.000000"}));
     h.now += 20;

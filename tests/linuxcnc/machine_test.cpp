@@ -33,8 +33,9 @@ using linuxcnc_test::SimInstance;
 
 constexpr DWORD kTickMs = 55;            // the program's poll and capture period
 constexpr double kCountsPerMm = 1000.0;  // units_per_count = 0.001 on a machine in mm
-constexpr double kFastSpeed = 20000.0;   // counts a second: 20 mm/s
-constexpr double kSoftLimit = 30000.0;   // counts: the controllers file's limits, +-30 mm
+constexpr double kFastMmPerSecond = 20.0;
+constexpr double kFastSpeed = kFastMmPerSecond * kCountsPerMm * 60.0;  // counts a minute
+constexpr double kSoftLimit = 30000.0;  // counts: the controllers file's limits, +-30 mm
 
 SimInstance* gSim = nullptr;
 
@@ -79,7 +80,7 @@ std::string ControllersFile(const char* password, const char* names = "X Y") {
            names +
            "\n"
            "units_per_count = 0.001\n"
-           "max_velocity = 50000\n"
+           "max_velocity = 3000000\n"
            "soft_limit_low = -30000\n"
            "soft_limit_high = 30000\n";
 }
@@ -212,8 +213,7 @@ TEST_F(MachineTest, TheStickJogsEachAxisAtItsSpeedAndACentredStickStopsIt) {
             const auto t1 = timedRead(to);
             const double seconds = std::chrono::duration<double>(t1 - t0).count();
             const double mmPerSecond = (to - from) / seconds;
-            EXPECT_NEAR(mmPerSecond, c.sign * kFastSpeed / kCountsPerMm,
-                        0.15 * kFastSpeed / kCountsPerMm);
+            EXPECT_NEAR(mmPerSecond, c.sign * kFastMmPerSecond, 0.15 * kFastMmPerSecond);
             EXPECT_NEAR(MachineMm(1 - c.axis), startStill, 1e-6) << "the other axis moved";
 
             headless::MoveStick(32767, 32767);
@@ -272,7 +272,7 @@ TEST_F(MachineTest, TheSoftLimitsHoldAJog) {
         const double held = MachineMm(0);
         EXPECT_GE(held, kSoftLimit / kCountsPerMm - 0.01);
         // At most a tick's travel and the braking beyond the limit.
-        EXPECT_LE(held, kSoftLimit / kCountsPerMm + kFastSpeed / kCountsPerMm * 0.1);
+        EXPECT_LE(held, kSoftLimit / kCountsPerMm + kFastMmPerSecond * 0.1);
         EXPECT_GT(KtxDecodeStatus(gState.hController, gState.xStatus, KTX_COND_HIGH_LIMIT), 0);
         RunFor(5 * kTickMs);
         EXPECT_NEAR(MachineMm(0), held, 1e-6);

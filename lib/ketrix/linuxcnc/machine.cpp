@@ -12,8 +12,8 @@ namespace {
 
 // LinuxCNC takes jog speeds and feeds per minute.
 constexpr double kSecondsPerMinute = 60.0;
-// The library's velocities are counts per second: times this, counts per minute.
-constexpr double kLibraryVelocityToPerMinute = kSecondsPerMinute;
+// The library's velocities are counts per minute, as the machine's speeds are units per minute.
+constexpr double kLibraryVelocityToPerMinute = 1.0;
 
 // LinuxCNC's axis letters, in the order of its position lists.
 constexpr std::string_view kAxisLetters = "XYZABCUVW";

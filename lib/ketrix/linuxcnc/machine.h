@@ -15,8 +15,8 @@
 //   the controller again);
 // - the configured soft limits (in controller units) hold jogs: a jog outward at or beyond one
 //   is stopped and refused.
-// Positions, velocities and limits are in controller units (counts); the machine's units are
-// counts times unitsPerCount.
+// Positions, velocities and limits are in controller units (counts), velocities per minute; the
+// machine's units are counts times unitsPerCount.
 #pragma once
 
 #include <array>
