@@ -46,7 +46,7 @@ std::int16_t OpenMachine(const KtxApi*& api, benchmark::State& state) {
     const auto path = std::filesystem::temp_directory_path() / "doz-linuxcnc-bench.ini";
     std::ofstream(path, std::ios::trunc)
         << "[controller 0]\ndriver = linuxcnc\naxis_names = X Y\nunits_per_count = 0.001\n"
-           "max_velocity = 50000\nsoft_limit_low = -90000\nsoft_limit_high = 90000\n";
+           "max_velocity = 3000000\nsoft_limit_low = -90000\nsoft_limit_high = 90000\n";
     KetrixSetConfigurationPath(path.c_str());
     api = KetrixMotionLibrary(&kHost);
     const std::int16_t h = api->Open(0, KTX_OPEN_DEFAULT, "");
@@ -105,7 +105,7 @@ void BM_LinuxCncJogToMotion(benchmark::State& state) {
     for (auto _ : state) {
         const double before = read();
         api->SetDirection(h, 1, direction);
-        api->SetVelocity(h, 1, 20000.0);
+        api->SetVelocity(h, 1, 1200000.0);  // counts a minute: 20 mm/s
         const auto start = Clock::now();
         api->Go(h, 1);
         while (read() == before && Clock::now() - start < std::chrono::seconds(1)) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@ using ketrix::linuxcnc::RshConnection;
 constexpr const char* kUser = "doz-linuxcnc";
 constexpr auto kStartBound = std::chrono::seconds(30);
 constexpr auto kStopBound = std::chrono::seconds(15);
+constexpr auto kHostLockBound = std::chrono::minutes(5);
 constexpr int kReplyMs = 2000;
 
 bool IsRoot() {
@@ -108,8 +111,40 @@ bool SimInstance::Available(std::string& why) {
     return true;
 }
 
+bool SimInstance::LockHost() {
+    if (hostLock_ >= 0) return true;
+    // Every test program of every build on this host takes the same lock: only one LinuxCNC can
+    // run. It is the kernel's, so a test program that dies lets go of it.
+    const int fd = ::open("/tmp/doz-linuxcnc.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0666);
+    const auto deadline = Clock::now() + kHostLockBound;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (Clock::now() > deadline) {
+            ::close(fd);
+            return false;
+        }
+        // Another test program's LinuxCNC: it ends in its own time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    hostLock_ = fd;
+    return true;
+}
+
+void SimInstance::UnlockHost() {
+    if (hostLock_ >= 0) ::close(hostLock_);
+    hostLock_ = -1;
+}
+
 std::string SimInstance::Start() {
     if (Running()) return {};
+    if (!LockHost()) return "another LinuxCNC test held this host's lock for over 5 minutes";
+    {
+        RshConnection other;
+        if (other.Open("127.0.0.1", kPort, kConnectPassword, kReplyMs) != ReplyKind::Closed)
+            return "something already answers on port " + std::to_string(kPort) +
+                   ": another LinuxCNC runs on this host";
+    }
     char pattern[] = "/tmp/doz-linuxcnc-XXXXXX";
     if (!::mkdtemp(pattern)) return "cannot make a folder for LinuxCNC";
     folder_ = pattern;
@@ -160,6 +195,7 @@ bool SimInstance::Control(RshConnection& connection) {
 void SimInstance::Stop() {
     if (!Running()) {
         Forget();
+        UnlockHost();
         return;
     }
     {
@@ -174,12 +210,24 @@ void SimInstance::Stop() {
         }
     }
     Forget();
+    UnlockHost();
 }
 
 void SimInstance::Forget() {
     // Whatever of the instance is left (the launcher ends before its children on a kill).
     for (pid_t pid : GroupMembers()) ::kill(pid, SIGKILL);
     group_ = 0;
+    // A killed LinuxCNC leaves its shared memory behind; the segments of its own user that
+    // nobody holds any more are removed so the next instance starts clean.
+    const uid_t owner = IsRoot() ? (::getpwnam(kUser) ? ::getpwnam(kUser)->pw_uid : 0) : ::getuid();
+    shm_info info{};
+    const int last = ::shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+    for (int index = 0; owner != 0 && index <= last; ++index) {
+        shmid_ds segment{};
+        const int id = ::shmctl(index, SHM_STAT, &segment);
+        if (id >= 0 && segment.shm_perm.uid == owner && segment.shm_nattch == 0)
+            ::shmctl(id, IPC_RMID, nullptr);
+    }
     std::error_code ignored;
     if (!folder_.empty()) fs::remove_all(folder_, ignored);
     folder_.clear();
@@ -243,10 +291,15 @@ int SimInstance::Halcmd(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string SimInstance::Reset() {
+std::string SimInstance::Reset(Homing homing) {
     if (Running()) {
         RshConnection probe;
-        if (probe.Open("127.0.0.1", kPort, kConnectPassword, kReplyMs) != ReplyKind::Ok) KillAll();
+        if (probe.Open("127.0.0.1", kPort, kConnectPassword, kReplyMs) != ReplyKind::Ok) {
+            KillAll();
+        } else if (homing == Homing::Unhomed &&
+                   probe.Get("joint_homed 0", 1, kReplyMs).text != "NO") {
+            Stop();  // LinuxCNC forgets its homes only when it starts afresh
+        }
     }
     if (!Running()) {
         if (auto error = Start(); !error.empty()) return error;
@@ -254,8 +307,27 @@ std::string SimInstance::Reset() {
     Halcmd("sets estop-pressed 0");  // the machine's e-stop button released
     RshConnection c;
     if (!Control(c)) return "cannot take control of LinuxCNC";
-    for (const char* command :
-         {"estop off", "machine on", "mode manual", "home -1", "mode mdi", "mdi G90 G0 X0 Y0"}) {
+    if (homing == Homing::Unhomed) {
+        for (const char* command : {"estop off", "machine on", "mode manual", "enable off"}) {
+            if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
+                return std::string("LinuxCNC refused 'set ") + command + "'";
+        }
+        return {};
+    }
+    for (const char* command : {"estop off", "machine on", "mode manual", "home -1"}) {
+        if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
+            return std::string("LinuxCNC refused 'set ") + command + "'";
+    }
+    // Homing is under way when its command is acknowledged; the move home needs it done.
+    const auto homedBy = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto homed = c.Get("joint_homed", 0, kReplyMs);
+        if (homed.kind != ReplyKind::Ok) return "LinuxCNC stopped answering";
+        if (homed.text.rfind("YES YES", 0) == 0) break;
+        if (Clock::now() > homedBy) return "LinuxCNC did not home";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (const char* command : {"mode mdi", "mdi G90 G0 X0 Y0"}) {
         if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
             return std::string("LinuxCNC refused 'set ") + command + "'";
     }

@@ -1,7 +1,8 @@
 // A real LinuxCNC, the XY simulation of tests/linuxcnc/sim, for the driver's tests: started in a
 // folder of its own as the unprivileged user LinuxCNC insists on, reached on linuxcncrsh's fixed
 // port. One instance per host at a time (fixed shared-memory keys and port): the tests holding
-// one run under a ctest resource lock.
+// one run under a ctest resource lock, and test programs of other builds on the same host wait
+// for a lock file.
 #pragma once
 
 #include <sys/types.h>
@@ -31,8 +32,10 @@ class SimInstance {
     bool Running() const { return group_ > 0; }
 
     // Out of e-stop, on, homed, at the origin in manual mode, with no client in control: the
-    // state every test starts from. Restarts an instance that died. "" or what failed.
-    std::string Reset();
+    // state every test starts from. Restarts an instance that died. "" or what failed. Unhomed:
+    // the same but never homed (an instance that was is started afresh), where it stands.
+    enum class Homing { Homed, Unhomed };
+    std::string Reset(Homing homing = Homing::Homed);
 
     // Kills the instance's process whose command name is `name` (e.g. "milltask"); false when
     // there is none.
@@ -52,9 +55,13 @@ class SimInstance {
     std::vector<pid_t> GroupMembers() const;
     // Ends what is left of the instance and removes its folder.
     void Forget();
+    // The host's lock for a LinuxCNC instance, held from Start to Stop (waits, bounded).
+    bool LockHost();
+    void UnlockHost();
 
     std::string folder_;
     pid_t group_ = 0;  // the process group of the instance's launcher
+    int hostLock_ = -1;
 };
 
 }  // namespace linuxcnc_test

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -32,8 +33,9 @@ using linuxcnc_test::SimInstance;
 
 constexpr DWORD kTickMs = 55;            // the program's poll and capture period
 constexpr double kCountsPerMm = 1000.0;  // units_per_count = 0.001 on a machine in mm
-constexpr double kFastSpeed = 20000.0;   // counts a second: 20 mm/s
-constexpr double kSoftLimit = 30000.0;   // counts: the controllers file's limits, +-30 mm
+constexpr double kFastMmPerSecond = 20.0;
+constexpr double kFastSpeed = kFastMmPerSecond * kCountsPerMm * 60.0;  // counts a minute
+constexpr double kSoftLimit = 30000.0;  // counts: the controllers file's limits, +-30 mm
 
 SimInstance* gSim = nullptr;
 
@@ -65,7 +67,7 @@ std::string SimEnvironment::unavailable_;
 
 // The controllers file: LinuxCNC's XY simulation as controller 0, the one the program opens
 // with no settings.
-std::string ControllersFile(const char* password) {
+std::string ControllersFile(const char* password, const char* names = "X Y") {
     return std::string(
                "[controller 0]\n"
                "driver = linuxcnc\n"
@@ -74,9 +76,11 @@ std::string ControllersFile(const char* password) {
                "password = ") +
            password +
            "\n"
-           "axis_names = X Y\n"
+           "axis_names = " +
+           names +
+           "\n"
            "units_per_count = 0.001\n"
-           "max_velocity = 50000\n"
+           "max_velocity = 3000000\n"
            "soft_limit_low = -30000\n"
            "soft_limit_high = 30000\n";
 }
@@ -110,9 +114,9 @@ class MachineTest : public ::testing::Test {
                ("doz-linuxcnc-controllers-" + std::to_string(::getpid()) + ".ini");
     }
 
-    void WriteControllers(const char* password) {
+    void WriteControllers(const char* password, const char* names = "X Y") {
         const auto path = ControllersPath();
-        std::ofstream(path, std::ios::trunc) << ControllersFile(password);
+        std::ofstream(path, std::ios::trunc) << ControllersFile(password, names);
         KetrixSetConfigurationPath(path.c_str());
     }
 
@@ -159,6 +163,15 @@ class MachineTest : public ::testing::Test {
         }
     }
 
+    // RunFor, tick by tick, until `done` holds or `boundMs` have passed; whether it held.
+    static bool RunUntil(const std::function<bool()>& done, DWORD boundMs) {
+        for (DWORD waited = 0; waited < boundMs; waited += kTickMs) {
+            RunFor(kTickMs);
+            if (done()) return true;
+        }
+        return false;
+    }
+
     // The machine's own reading of an axis (0 X, 1 Y), in mm, on a connection of the test's.
     double MachineMm(int axis) {
         const auto r = observer_.Get("abs_act_pos " + std::to_string(axis), 1, 2000);
@@ -187,14 +200,20 @@ TEST_F(MachineTest, TheStickJogsEachAxisAtItsSpeedAndACentredStickStopsIt) {
             const double startStill = MachineMm(1 - c.axis);
             headless::MoveStick(c.x, c.y);
             RunFor(3 * kTickMs);  // captured, commanded and up to speed
-            const double from = MachineMm(c.axis);
-            const auto t0 = Clock::now();
-            RunFor(10 * kTickMs);
-            const double to = MachineMm(c.axis);
-            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            // Each reading is timed at the middle of its exchange, over a second of motion, so
+            // that a slow answer on a busy machine weighs little.
+            const auto timedRead = [&](double& mm) {
+                const auto before = Clock::now();
+                mm = MachineMm(c.axis);
+                return before + (Clock::now() - before) / 2;
+            };
+            double from = 0.0, to = 0.0;
+            const auto t0 = timedRead(from);
+            RunFor(20 * kTickMs);
+            const auto t1 = timedRead(to);
+            const double seconds = std::chrono::duration<double>(t1 - t0).count();
             const double mmPerSecond = (to - from) / seconds;
-            EXPECT_NEAR(mmPerSecond, c.sign * kFastSpeed / kCountsPerMm,
-                        0.15 * kFastSpeed / kCountsPerMm);
+            EXPECT_NEAR(mmPerSecond, c.sign * kFastMmPerSecond, 0.15 * kFastMmPerSecond);
             EXPECT_NEAR(MachineMm(1 - c.axis), startStill, 1e-6) << "the other axis moved";
 
             headless::MoveStick(32767, 32767);
@@ -209,6 +228,42 @@ TEST_F(MachineTest, TheStickJogsEachAxisAtItsSpeedAndACentredStickStopsIt) {
     });
 }
 
+// Before homing LinuxCNC jogs joints only: a machine declared by joint numbers jogs then too.
+TEST_F(MachineTest, AnUnhomedMachineJogsByJointNumbers) {
+    ASSERT_EQ(gSim->Reset(SimInstance::Homing::Unhomed), "");
+    ASSERT_EQ(
+        observer_.Open("127.0.0.1", linuxcnc_test::kPort, linuxcnc_test::kConnectPassword, 2000),
+        ReplyKind::Ok);  // the instance may be a new one
+    WriteControllers(linuxcnc_test::kEnablePassword, "0 1");
+    RunProgram([&](HWND main) {
+        PrepareToJog(main);
+        const auto joint = [&](int j) {
+            const auto r = observer_.Get("joint_pos " + std::to_string(j), 1, 2000);
+            return std::strtod(r.text.c_str(), nullptr);
+        };
+        const double x = joint(0), y = joint(1);
+        headless::MoveStick(32767, 65535);
+        RunFor(10 * kTickMs);
+        headless::MoveStick(32767, 32767);
+        RunFor(3 * kTickMs);
+        EXPECT_GT(joint(1) - y, 3.0);
+        EXPECT_NEAR(joint(0), x, 1e-6);
+        EXPECT_EQ(observer_.Get("joint_homed 0", 1, 2000).text, "NO");
+    });
+}
+
+TEST_F(MachineTest, AnUnhomedMachineDeclaredByAxisLettersSaysWhyItDoesNotJog) {
+    ASSERT_EQ(gSim->Reset(SimInstance::Homing::Unhomed), "");
+    ExpectReport("not homed");
+    RunProgram([&](HWND main) {
+        PrepareToJog(main);
+        headless::MoveStick(65535, 32767);
+        RunFor(6 * kTickMs);
+        headless::MoveStick(32767, 32767);
+        RunFor(2 * kTickMs);
+    });
+}
+
 TEST_F(MachineTest, TheSoftLimitsHoldAJog) {
     RunProgram([&](HWND main) {
         PrepareToJog(main);
@@ -217,7 +272,7 @@ TEST_F(MachineTest, TheSoftLimitsHoldAJog) {
         const double held = MachineMm(0);
         EXPECT_GE(held, kSoftLimit / kCountsPerMm - 0.01);
         // At most a tick's travel and the braking beyond the limit.
-        EXPECT_LE(held, kSoftLimit / kCountsPerMm + kFastSpeed / kCountsPerMm * 0.1);
+        EXPECT_LE(held, kSoftLimit / kCountsPerMm + kFastMmPerSecond * 0.1);
         EXPECT_GT(KtxDecodeStatus(gState.hController, gState.xStatus, KTX_COND_HIGH_LIMIT), 0);
         RunFor(5 * kTickMs);
         EXPECT_NEAR(MachineMm(0), held, 1e-6);
@@ -324,8 +379,13 @@ TEST_F(MachineTest, TheMachinesEStopIsReportedAndNeverUndone) {
     RunProgram([&](HWND main) {
         JogX(main);
         ASSERT_EQ(gSim->Halcmd("sets estop-pressed 1"), 0);  // the e-stop button pressed
-        RunFor(6 * kTickMs);
-        EXPECT_LE(KtxDecodeStatus(gState.hController, gState.xStatus, KTX_COND_ENABLED), 0);
+        // The e-stop passes LinuxCNC's I/O and task cycles first: a busy machine takes longer.
+        const bool off = RunUntil(
+            [] {
+                return KtxDecodeStatus(gState.hController, gState.xStatus, KTX_COND_ENABLED) <= 0;
+            },
+            3000);
+        EXPECT_TRUE(off) << "the axis still shows on";
         ASSERT_EQ(gSim->Halcmd("sets estop-pressed 0"), 0);  // and released
         const double x = MachineMm(0);
         RunFor(8 * kTickMs);

@@ -10,6 +10,11 @@ namespace ketrix::linuxcnc {
 
 namespace {
 
+// LinuxCNC takes jog speeds and feeds per minute.
+constexpr double kSecondsPerMinute = 60.0;
+// The library's velocities are counts per minute, as the machine's speeds are units per minute.
+constexpr double kLibraryVelocityToPerMinute = 1.0;
+
 // LinuxCNC's axis letters, in the order of its position lists.
 constexpr std::string_view kAxisLetters = "XYZABCUVW";
 
@@ -58,6 +63,10 @@ Machine::Machine(ControllerSetup setup, const KtxHost* host)
         a.velocity = a.parameters.maxVelocity / 2.0;
         axes_.push_back(a);
     }
+}
+
+double Machine::MachineSpeed(double velocity) const {
+    return velocity * kLibraryVelocityToPerMinute * setup_.linuxcnc.unitsPerCount;
 }
 
 std::uint32_t Machine::Now() const {
@@ -124,6 +133,16 @@ std::int16_t Machine::Refused(KtxOperation op, const std::string& what) {
     const Reply enable = connection_.Get("enable", 0, kReplyBoundMs);
     if (enable.kind != ReplyKind::Ok && enable.kind != ReplyKind::Nak) return Lost(op);
     if (enable.kind == ReplyKind::Ok && enable.text == "OFF") return ControlLost(op);
+    if (what.rfind("jog ", 0) == 0) {
+        // LinuxCNC jogs axis letters only once homed, and refuses them before without a word.
+        const Reply homed = connection_.Get("joint_homed", 0, kReplyBoundMs);
+        if (homed.kind == ReplyKind::Ok && homed.text.find("NO") != std::string::npos) {
+            Tell(
+                "The machine is not homed: it jogs axis letters only once homed (home it, or "
+                "name joints in axis_names).");
+            return Fail(op, KTX_ERR_MACHINE);
+        }
+    }
     const Reply error = connection_.Get("error", 0, kReplyBoundMs);
     if (error.kind == ReplyKind::Ok && error.text != "OK") {
         Tell(error.text);
@@ -176,16 +195,29 @@ bool Machine::EnsureMode(KtxOperation op, const char* mode, std::int16_t& code) 
 bool Machine::SendJog(KtxOperation op, Axis& a, double speed, std::int16_t& code) {
     a.wantedSpeed = speed;
     if (speed == a.sentSpeed) return true;
-    if (speed == 0.0) {
-        if (!SetCommand(op, "jog_stop " + a.name, code)) return false;
-    } else {
-        if (!EnsureMode(op, "manual", code)) return false;
-        if (!SetCommand(op, "jog " + a.name + " " + Number(speed), code)) return false;
+    const bool sent = speed == 0.0
+                          ? SetCommand(op, "jog_stop " + a.name, code)
+                          : EnsureMode(op, "manual", code) &&
+                                SetCommand(op, "jog " + a.name + " " + Number(speed), code);
+    if (!sent) {
+        // Reported once; the status read does not send it again (the next stick move may).
+        a.wantedSpeed = a.sentSpeed;
+        return false;
     }
     a.sentSpeed = speed;
     a.sentAt = Now();
     a.stillSince = a.sentAt;
     return true;
+}
+
+bool Machine::SendPacedJog(KtxOperation op, Axis& a, double speed, std::int16_t& code) {
+    // A stop goes at once; a new speed waits until a tick has passed since the last one and
+    // goes out at the next call after that (the status tick's at the latest).
+    if (speed != 0.0 && a.sentSpeed != 0.0 && Now() - a.sentAt < kMinJogGapMs) {
+        a.wantedSpeed = speed;
+        return true;
+    }
+    return SendJog(op, a, speed, code);
 }
 
 bool Machine::AtLowLimit(const Axis& a, double counts) const {
@@ -228,7 +260,7 @@ bool Machine::Watch(KtxOperation op, Axis& a, double counts, std::int16_t& code)
         a.stillSince = now;
         return true;
     }
-    const double travel = std::fabs(a.sentSpeed) / 60.0 * kWatchdogMs / 1000.0;
+    const double travel = std::fabs(a.sentSpeed) / kSecondsPerMinute * kWatchdogMs / 1000.0;
     if (travel < kSmallestWatchedTravel) return true;
     if (now - a.stillSince < kWatchdogMs) return true;
     EmergencyStop(op, "Axis " + a.name +
@@ -250,7 +282,7 @@ bool Machine::FlushPointMoves(KtxOperation op, std::int16_t& code) {
         command += " ";
         command += letter;
         command += Number((a.target + a.offset) * setup_.linuxcnc.unitsPerCount);
-        const double f = a.velocity * setup_.linuxcnc.unitsPerCount * 60.0;
+        const double f = MachineSpeed(a.velocity);
         feed = any ? std::min(feed, f) : f;
         any = true;
         a.moveSent = true;
@@ -425,18 +457,12 @@ std::int16_t Machine::Go(std::int16_t axis) {
     if (!a) return Fail(KTX_OP_GO, KTX_ERR_BAD_AXIS);
     if (a->mode != KTX_MODE_JOG) return Fail(KTX_OP_GO, KTX_ERR_WRONG_MODE);
     const double sign = a->direction == KTX_DIR_REVERSE ? -1.0 : 1.0;
-    double speed =
-        a->enabled && !a->faulted ? sign * a->velocity * setup_.linuxcnc.unitsPerCount * 60.0 : 0.0;
+    double speed = a->enabled && !a->faulted ? sign * MachineSpeed(a->velocity) : 0.0;
     if (a->havePosition && ((speed < 0.0 && AtLowLimit(*a, a->lastPosition)) ||
                             (speed > 0.0 && AtHighLimit(*a, a->lastPosition)))) {
         speed = 0.0;  // nothing further out than a soft limit
     }
-    // A stop goes at once; a new speed waits until a tick has passed since the last one.
-    if (speed != 0.0 && a->sentSpeed != 0.0 && Now() - a->sentAt < kMinJogGapMs) {
-        a->wantedSpeed = speed;
-        return KTX_OK;
-    }
-    if (!SendJog(KTX_OP_GO, *a, speed, code)) return code;
+    if (!SendPacedJog(KTX_OP_GO, *a, speed, code)) return code;
     return KTX_OK;
 }
 
@@ -450,7 +476,7 @@ std::uint32_t Machine::GetStatus(std::int16_t axis) {
         return 0;
     }
     if (!FlushPointMoves(op, code)) return 0;
-    if (a->wantedSpeed != a->sentSpeed && !SendJog(op, *a, a->wantedSpeed, code)) return 0;
+    if (!SendPacedJog(op, *a, a->wantedSpeed, code)) return 0;
 
     std::string control;
     if (!GetValue(op, "enable", 0, control, code)) return 0;

@@ -2,18 +2,21 @@
 //
 // What it promises beyond the library's contract (docs/linuxcnc.md):
 // - never a burst: each command waits for its reply, and a jog goes out only when the axis's
-//   speed changes, at most one per axis per tick (a stop at once);
+//   speed changes, at most one per axis in kMinJogGapMs (a newer speed waits for the next call
+//   after that; a stop goes at once), and a refused jog is not sent again by itself;
 // - every reply is awaited at most kReplyBoundMs; a missing, garbled or closed reply fails the
 //   call with KTX_ERR_NO_RESPONSE, is reported once, and nothing more is sent until the next
 //   Open;
 // - an axis commanded to move whose position stands still for kWatchdogMs while not at a limit
 //   is stopped (jog stop, then e-stop), faulted and reported;
-// - the machine's e-stop, a joint fault or another client taking control is reported
-//   (KTX_ERR_MACHINE) and never undone by the driver; the operator switches the axes on again;
+// - the machine's e-stop, a joint fault or another client taking control is reported once
+//   (KTX_ERR_MACHINE, with the machine's message for KtxErrorText) and never undone by the
+//   driver; the operator switches the axes on again (after another client took control, opens
+//   the controller again);
 // - the configured soft limits (in controller units) hold jogs: a jog outward at or beyond one
 //   is stopped and refused.
-// Positions, velocities and limits are in controller units (counts); the machine's units are
-// counts times unitsPerCount.
+// Positions, velocities and limits are in controller units (counts), velocities per minute; the
+// machine's units are counts times unitsPerCount.
 #pragma once
 
 #include <array>
@@ -104,6 +107,8 @@ class Machine {
     };
 
     std::uint32_t Now() const;
+    // A library velocity (counts) as the machine's speed: its units per minute.
+    double MachineSpeed(double velocity) const;
     void Tell(std::string message);
     Axis* AxisAt(std::int16_t axis);
     // The start of every call: a lost connection fails at once (reported when it was lost).
@@ -121,6 +126,7 @@ class Machine {
     bool ReadCounts(KtxOperation op, Axis& a, double& counts, std::int16_t& code);
     bool EnsureMode(KtxOperation op, const char* mode, std::int16_t& code);
     bool SendJog(KtxOperation op, Axis& a, double speed, std::int16_t& code);
+    bool SendPacedJog(KtxOperation op, Axis& a, double speed, std::int16_t& code);
     bool Watch(KtxOperation op, Axis& a, double counts, std::int16_t& code);
     bool FlushPointMoves(KtxOperation op, std::int16_t& code);
     void EmergencyStop(KtxOperation op, const std::string& why);
