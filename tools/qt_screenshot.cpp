@@ -125,6 +125,8 @@ int ShootLibraryDialog(const QByteArray& name) {
     });
     poll.start(10);
     if (name == PLD_ABOUT_TEMPLATE) {
+        // The note an installed program gives, its settings in the user's own copy.
+        PldSetAboutNote("Settings are kept in /home/operator/.config/doz/brisko.ini");
         PldAboutBox(nullptr, "Doz", 0);
     } else if (name == PLD_AXIS_SETUP_TEMPLATE) {
         PldAxisSetupDialog(nullptr, h, 1, 0, 0);
