@@ -19,6 +19,10 @@ file(WRITE ${CMAKE_BINARY_DIR}/googletest-config/GTestConfig.cmake
      "# GoogleTest built from source in this tree (cmake/windows.cmake).\n")
 set(GTest_DIR ${CMAKE_BINARY_DIR}/googletest-config CACHE PATH "" FORCE)
 
+# Test programs are asked for their tests when ctest runs, never while building: the 32-bit ones
+# cannot run here at all.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64" AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run
       ${CMAKE_BINARY_DIR}/wine-prefix)
