@@ -1,13 +1,13 @@
 #include "settings/settings_file.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "core/auto_init_mark.h"
 #include "core/program_file.h"
@@ -26,10 +26,64 @@ constexpr DWORD kTextSize = 40;  // text values count at most 39 characters
 constexpr const char* kSettings = "Settings";
 constexpr const char* kGeneral = "General";
 
-// The C locale, made once, for strtod and strtol whatever the process locale says.
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
+// Numbers are read as strtod and strtol read them in the C locale, whatever the process locale
+// or the C runtime: from_chars knows no locale, and does the same on every system (Windows'
+// runtime reads an over-long number as 0).
+
+bool IsCBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Drops a leading '+' or '-'; true when it was '-'.
+bool TakeSign(std::string_view& text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return negative;
+}
+
+// Drops the leading blanks and a sign; true when the sign was '-'.
+bool TakeBlanksAndSign(std::string_view& text) {
+    while (!text.empty() && IsCBlank(text.front())) text.remove_prefix(1);
+    return TakeSign(text);
+}
+
+// For a number that from_chars found beyond a double's range: true when too large, false when too
+// small. The sign of its order of magnitude (in the exponent's base) tells, and the order need
+// only be rough: a number is out of range only some hundreds of orders away from 1.
+bool TooLarge(std::string_view number, bool hex) {
+    const auto isDigit = [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9';
+    };
+    const long long digitOrder = hex ? 4 : 1;  // a hex digit is four binary orders
+    long long order = 0;
+    bool point = false;
+    bool significant = false;
+    std::size_t i = 0;
+    for (; i < number.size() && (isDigit(number[i]) || number[i] == '.'); ++i) {
+        if (number[i] == '.') {
+            point = true;
+        } else if (!significant && number[i] != '0') {
+            significant = true;
+        } else if (!significant && point) {
+            order -= digitOrder;  // a zero between the point and the first significant digit
+        } else if (significant && !point) {
+            order += digitOrder;
+        }
+    }
+    if (i + 1 < number.size()) {
+        std::string_view exponentText = number.substr(i + 1);  // after the 'e' or the 'p'
+        const bool negative = TakeSign(exponentText);
+        unsigned long long value = 0;
+        const auto r =
+            std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), value);
+        constexpr long long kHeld = LLONG_MAX / 4;  // far beyond any range, with room to add
+        const long long exponent =
+            r.ec != std::errc() || value > static_cast<unsigned long long>(kHeld)
+                ? kHeld
+                : static_cast<long long>(value);
+        order += negative ? -exponent : exponent;
+    }
+    return order >= 0;
 }
 
 bool HasPath(const char* path) {
@@ -97,15 +151,40 @@ std::string FormatReal(double value) {
 }
 
 double ParseReal(const char* text) {
-    return strtod_l(text, nullptr, CLocale());
+    std::string_view rest = text;
+    const bool negative = TakeBlanksAndSign(rest);
+    // from_chars takes a '-' of its own, where strtod allows one sign only.
+    if (!rest.empty() && rest.front() == '-') return 0.0;
+    const char* last = rest.data() + rest.size();
+    double value = 0;
+    bool hex = false;
+    std::from_chars_result r{};
+    if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X') && rest[2] != '-') {
+        r = std::from_chars(rest.data() + 2, last, value, std::chars_format::hex);
+        hex = r.ec != std::errc::invalid_argument;
+    }
+    if (!hex) r = std::from_chars(rest.data(), last, value);  // "0x" alone reads as 0
+    const char* first = hex ? rest.data() + 2 : rest.data();
+    const std::string_view number(first, static_cast<std::size_t>(r.ptr - first));
+    if (r.ec == std::errc::result_out_of_range) {
+        value = TooLarge(number, hex) ? HUGE_VAL : 0.0;
+    } else if (r.ec != std::errc()) {
+        value = 0;
+    }
+    return negative ? -value : value;
 }
 
 std::int32_t ParseLong(const char* text) {
-    // long may be wider than 32 bits; the stored field is not.
-    const long value = strtol_l(text, nullptr, 10, CLocale());
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<std::int32_t>(value);
+    std::string_view rest = text;
+    const bool negative = TakeBlanksAndSign(rest);
+    unsigned long long magnitude = 0;
+    const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), magnitude);
+    if (r.ec == std::errc::result_out_of_range) magnitude = ULLONG_MAX;
+    // Held to the stored field's signed 32-bit range, as strtol's long would be after it.
+    if (negative) {
+        return magnitude >= 0x80000000ull ? INT32_MIN : -static_cast<std::int32_t>(magnitude);
+    }
+    return magnitude > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(magnitude);
 }
 
 void LoadAxisSettings(const char* path, const char* section, AxisSettings& record,

@@ -1,6 +1,7 @@
 // Replacing a whole text file so that a crash, a kill or a full disk leaves the old text or the
 // new one, never a mix or a cut file. The settings file and the axis store are written this way.
-// One implementation per system (atomic_file_posix.cpp); this header names nothing of the system.
+// One implementation per system (atomic_file_posix.cpp, atomic_file_win32.cpp); this header names
+// nothing of the system.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,9 @@ std::string ReplacementFolder(const std::string& path);
 #ifdef DOZ_TEST_HOOKS
 // Test seam, in test and benchmark builds only: what a replacement meets in place of the system.
 struct ReplaceFileFaults {
-    // Called instead of the system's write to the temporary file's descriptor `fd`; answers as
-    // that does (a count of bytes, 0, or -1 with errno set). Empty: the system's.
+    // Called instead of the system's write to the temporary file's descriptor `fd` (-1 on
+    // Windows, which has none); answers as POSIX write does (a count of bytes, 0, or -1 with
+    // errno set). Empty: the system's.
     std::function<long(int fd, const char* data, std::size_t size)> write;
     // Asked once the temporary file is written whole and flushed; true fails the rename (EIO).
     std::function<bool()> failRename;

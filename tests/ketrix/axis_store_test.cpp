@@ -16,7 +16,7 @@ class AxisStoreTest : public SimulatorTest {
     void SetUp() override {
         SimulatorTest::SetUp();
         store = folder / "store" / "axes.ini";
-        PlonduSetAxisStorePath(store.c_str());
+        PlonduSetAxisStorePath(store.string().c_str());
         PlonduBindMotionLibrary(api);
     }
     void TearDown() override {
@@ -105,7 +105,7 @@ TEST_F(AxisStoreTest, ADamagedStoreChangesNothing) {
     };
     for (const auto& [what, text] : damages) {
         SCOPED_TRACE(what);
-        std::ofstream(store, std::ios::trunc) << text;
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << text;
         KtxAxisParameters other = before;
         other.maxVelocity = 7.0;
         api->SetAxisParameters(h, 1, &other);

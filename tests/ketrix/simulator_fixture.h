@@ -59,7 +59,7 @@ class SimulatorTest : public ::testing::Test {
         folder = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        KetrixSetConfigurationPath((folder / "controllers.ini").c_str());
+        KetrixSetConfigurationPath((folder / "controllers.ini").string().c_str());
         Restart();
     }
 
@@ -72,7 +72,7 @@ class SimulatorTest : public ::testing::Test {
     void Restart() { api = KetrixSimulator(clock.host()); }
 
     void WriteConfiguration(const std::string& text) {
-        std::ofstream(folder / "controllers.ini") << text;
+        std::ofstream(folder / "controllers.ini", std::ios::binary) << text;
     }
 
     // Opens a controller, registers `window` for notifications and switches every axis on.

@@ -21,7 +21,7 @@ class DialogLibraryTest : public ProgramFixture {
                  ("doz-dialog-library-" + std::to_string(getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
-        PlonduSetAxisStorePath((folder / "axes.ini").c_str());
+        PlonduSetAxisStorePath((folder / "axes.ini").string().c_str());
     }
     void TearDown() override {
         PlonduSetAxisStorePath(nullptr);

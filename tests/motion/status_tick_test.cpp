@@ -94,13 +94,15 @@ TEST(ReadoutText, IsTheWholeNumberHalvesToEven) {
                              5e-324,
                              1e22,
                              123456789012345678e10,
-                             -0.5,
-                             -std::nan("")};
+                             -0.5};
     for (const double value : kEdges) {
         char expected[400];
         std::snprintf(expected, sizeof expected, "%.0f", value);
         EXPECT_EQ(ReadoutText(value), expected) << value;
     }
+    // A NaN keeps its sign, as glibc's printf shows it (Windows' runtime drops it).
+    EXPECT_EQ(ReadoutText(-std::nan("")), "-nan");
+    EXPECT_EQ(ReadoutText(std::nan("")), "nan");
 }
 
 class StatusTickTest : public ProgramFixture {

@@ -14,6 +14,13 @@ struct UnboundCase {
     std::function<void()> call;
 };
 
+// The operation's name in the report: glibc's names the function ("KtxOpen(...)"), Windows' only
+// shows the failed check, where the name is two literals ("Ktx" "Open"). GoogleTest's simple
+// expressions on Windows have no groups or alternatives.
+std::string NamedUnbound(const std::string& operation) {
+    return operation.substr(0, 3) + "\\W*" + operation.substr(3) + ".*: no \\w+ library is bound";
+}
+
 class UnboundLibrary : public ::testing::TestWithParam<UnboundCase> {};
 
 TEST_P(UnboundLibrary, StopsNamingTheOperation) {
@@ -26,7 +33,7 @@ TEST_P(UnboundLibrary, StopsNamingTheOperation) {
             BindDialogLibrary(nullptr);
             GetParam().call();
         },
-        std::string(GetParam().operation) + ".*no (motion|dialog) library is bound");
+        NamedUnbound(GetParam().operation));
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "core/resource_ids.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "tests/support/environment.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
@@ -48,9 +50,9 @@ bool SetCommaLocale() {
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     const int made = std::system(command.c_str());
-    setenv("LOCPATH", folder.c_str(), 1);
+    SetEnvironment("LOCPATH", folder.string());
     const bool set = made == 0 && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    unsetenv("LOCPATH");
+    UnsetEnvironment("LOCPATH");
     if (!set) std::filesystem::remove_all(folder);
     return set;
 }
@@ -222,6 +224,76 @@ TEST_F(SettingsFileTest, EachKeyReadsByItsRule) {
             Load(std::string("[") + c.section + "]\n" + c.line + "\n", c.section, defaultAxis, 4);
         EXPECT_EQ(c.field(record), c.expected) << c.section << ": " << c.line;
     }
+}
+
+// The numbers of the file and the dialog as strtod and strtol read them in the C locale, on
+// every system alike: the project's own reading, not the C runtime's.
+TEST(SettingsNumbers, RealsReadAsTheCLocalesStrtod) {
+    const std::string longWhole = "1" + std::string(400, '0');            // 1e400: too large
+    const std::string longFraction = "0." + std::string(400, '0') + "1";  // 1e-401: too small
+    const std::string longExact = "12" + std::string(300, '0') + ".5e-300";
+    const struct {
+        std::string text;
+        double expected;
+    } cases[] = {
+        {" \t\n\v\f\r+2.5xyz", 2.5},
+        {"-.5", -0.5},
+        {"5.", 5.0},
+        {"1e5", 1e5},
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"0x1p4", 16.0},
+        {"-0X.8", -0.5},
+        {"0x", 0.0},
+        {"0xg", 0.0},
+        {"0x-1", 0.0},
+        {"abc", 0.0},
+        {"", 0.0},
+        {"--1", 0.0},
+        {"+-1", 0.0},
+        {"1,5", 1.0},
+        {"INF", HUGE_VAL},
+        {"-infinity", -HUGE_VAL},
+        {"1e400", HUGE_VAL},
+        {"-1e400", -HUGE_VAL},
+        {"1e-400", 0.0},
+        {"0x1p-2000", 0.0},
+        {"0x1p2000", HUGE_VAL},
+        {"0.0001e-310", 1e-314},
+        {"1e99999999999999999999", HUGE_VAL},
+        {"1e-99999999999999999999", 0.0},
+        {longWhole, HUGE_VAL},
+        {"-" + longWhole, -HUGE_VAL},
+        {longFraction, 0.0},
+        {longExact, 12.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseReal(c.text.c_str()), c.expected) << c.text;
+    // What is not a number keeps its sign, and a zero too.
+    EXPECT_TRUE(std::isnan(ParseReal("nan")));
+    EXPECT_TRUE(std::signbit(ParseReal("-nan(123)")));
+    EXPECT_TRUE(std::signbit(ParseReal("-0")));
+    EXPECT_TRUE(std::signbit(ParseReal("-1e-400")));
+}
+
+TEST(SettingsNumbers, LongsReadAsStrtolHeldToThirtyTwoBits) {
+    const struct {
+        const char* text;
+        std::int32_t expected;
+    } cases[] = {
+        {" \t+12abc", 12},
+        {"-0", 0},
+        {"--5", 0},
+        {"- 5", 0},
+        {"0x20", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"99999999999999999999999999", INT32_MAX},
+        {"-99999999999999999999999999", INT32_MIN},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseLong(c.text), c.expected) << c.text;
 }
 
 // A file edited by hand: byte-order mark, CR LF, other case, blanks, garbage, the section split in

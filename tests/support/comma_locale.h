@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/environment.h"
 #include "tests/support/test_folders.h"
 
 class CommaLocale {
@@ -31,9 +32,9 @@ class CommaLocale {
         const std::string command = "localedef -i de_DE -f UTF-8 '" +
                                     (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         const int made = std::system(command.c_str());
-        setenv("LOCPATH", folder.c_str(), 1);
+        SetEnvironment("LOCPATH", folder.string());
         const bool set = made == 0 && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-        unsetenv("LOCPATH");
+        UnsetEnvironment("LOCPATH");
         return set;
     }
 

@@ -1,16 +1,30 @@
 #include "tests/support/test_folders.h"
 
-#include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
-TestFolders::TestFolders() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "doz-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder from " + pattern);
+#include "tests/support/environment.h"
+
+std::filesystem::path MakeTemporaryFolder(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string name = prefix + "-";
+        for (int i = 0; i < 6; ++i) name += kLetters[letter(random)];
+        const fs::path folder = fs::temp_directory_path() / name;
+        std::error_code error;
+        if (fs::create_directory(folder, error)) return folder;  // false: it was there already
+        if (error) break;
     }
-    root_ = pattern;
+    throw std::runtime_error("cannot make a temporary folder for " + prefix);
+}
+
+TestFolders::TestFolders() {
+    root_ = MakeTemporaryFolder("doz-test");
     namespace fs = std::filesystem;
     const fs::path runtime = root_ / "runtime";
     for (const fs::path& folder :
@@ -26,8 +40,9 @@ TestFolders::TestFolders() {
         {"XDG_CACHE_HOME", root_ / "cache"},
         {"XDG_STATE_HOME", root_ / "state"},
         {"XDG_RUNTIME_DIR", runtime},
+        {"APPDATA", Config()},  // the configuration folder on Windows
     };
-    for (const auto& [name, value] : variables) ::setenv(name, value.c_str(), 1);
+    for (const auto& [name, value] : variables) SetEnvironment(name, value.string());
 }
 
 TestFolders::~TestFolders() {

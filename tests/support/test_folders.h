@@ -4,10 +4,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+
+// Makes a fresh folder "<prefix>-XXXXXX" in the system's temporary folder, as mkdtemp does.
+// Throws when it cannot.
+std::filesystem::path MakeTemporaryFolder(const std::string& prefix);
 
 class TestFolders {
   public:
-    // Makes the folders and points HOME and the XDG folders at them.
+    // Makes the folders and points HOME, the XDG folders and APPDATA at them.
     TestFolders();
     // Removes the folders and everything in them.
     ~TestFolders();

@@ -1,0 +1,4 @@
+# 32-bit Windows with Debian's mingw-w64 (the -posix compilers), runtime linked in statically.
+set(DOZ_MINGW_TRIPLE i686-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain.cmake)
