@@ -1,15 +1,6 @@
 #include "lib/ketrix/linuxcnc/rsh_connection.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 
 namespace ketrix::linuxcnc {
@@ -22,16 +13,6 @@ int MsLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, MsLeft(deadline));
-        if (n > 0) return true;
-        if (n == 0) return false;
-        if (errno != EINTR) return false;
-    }
 }
 
 std::string Upper(std::string_view text) {
@@ -63,8 +44,8 @@ RshConnection::~RshConnection() {
 }
 
 void RshConnection::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    tcp::Close(connection_);
+    connection_ = tcp::kNone;
     pending_.clear();
 }
 
@@ -79,32 +60,8 @@ ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
                               const std::string& connectPassword, int timeoutMs) {
     Close();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return ReplyKind::Closed;
-    for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
-        const int fd =
-            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        int ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-        if (ok == EINPROGRESS && WaitFor(fd, POLLOUT, deadline)) {
-            socklen_t len = sizeof ok;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &ok, &len) != 0) ok = errno;
-        }
-        if (ok != 0) {
-            ::close(fd);
-            continue;
-        }
-        // One short line per command: sent at once, not held back to be merged.
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        fd_ = fd;
-    }
-    ::freeaddrinfo(found);
-    if (fd_ < 0) return ReplyKind::Closed;
+    connection_ = tcp::Connect(host, port, timeoutMs);
+    if (connection_ == tcp::kNone) return ReplyKind::Closed;
 
     const Reply hello = Exchange("hello " + connectPassword + " doz 1.0", MsLeft(deadline));
     if (hello.kind != ReplyKind::Ok) return hello.kind;
@@ -127,19 +84,22 @@ ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
 }
 
 bool RshConnection::SendLine(std::string_view line, int timeoutMs) {
-    if (fd_ < 0) return false;
+    if (connection_ == tcp::kNone) return false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string out(line);
     out += "\r\n";
     std::size_t sent = 0;
     while (sent < out.size()) {
-        const ssize_t n = ::send(fd_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (!WaitFor(fd_, POLLOUT, deadline)) return false;
-        } else {
-            return false;
+        std::size_t moved = 0;
+        switch (tcp::Send(connection_, out.data() + sent, out.size() - sent, moved)) {
+            case tcp::Io::Moved:
+                sent += moved;
+                break;
+            case tcp::Io::Wait:
+                if (!tcp::WaitUntilReady(connection_, true, MsLeft(deadline))) return false;
+                break;
+            case tcp::Io::Gone:
+                return false;
         }
     }
     return true;
@@ -163,21 +123,19 @@ Reply RshConnection::ReadLine(int timeoutMs) {
             }
         }
         if (pending_.size() > kMaxLine) return Drop(ReplyKind::Garbage);
-        if (fd_ < 0) return {ReplyKind::Closed, {}};
-        if (!WaitFor(fd_, POLLIN, deadline)) return Drop(ReplyKind::NoResponse);
+        if (connection_ == tcp::kNone) return {ReplyKind::Closed, {}};
+        if (!tcp::WaitUntilReady(connection_, false, MsLeft(deadline)))
+            return Drop(ReplyKind::NoResponse);
         char buffer[4096];
-        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (n == 0) return Drop(ReplyKind::Closed);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-            return Drop(ReplyKind::Closed);
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
+        std::size_t moved = 0;
+        const tcp::Io io = tcp::Receive(connection_, buffer, sizeof buffer, moved);
+        if (io == tcp::Io::Gone) return Drop(ReplyKind::Closed);
+        pending_.append(buffer, moved);
     }
 }
 
 Reply RshConnection::Exchange(std::string_view line, int timeoutMs) {
-    if (fd_ < 0) return {ReplyKind::Closed, {}};
+    if (connection_ == tcp::kNone) return {ReplyKind::Closed, {}};
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     // A reply left over from before would be taken for this command's.
     pending_.clear();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/ketrix/linuxcnc/tcp_socket.h"
+
 namespace ketrix::linuxcnc {
 
 enum class ReplyKind {
@@ -38,7 +40,7 @@ class RshConnection {
     ReplyKind Open(const std::string& host, std::uint16_t port, const std::string& connectPassword,
                    int timeoutMs);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return connection_ != tcp::kNone; }
 
     // "set <what>" with verbose replies on: Ok on "SET <KEYWORD> ACK", Nak on its NAK.
     Reply Set(std::string_view what, int timeoutMs);
@@ -54,7 +56,7 @@ class RshConnection {
     Reply ReadLine(int timeoutMs);
     Reply Drop(ReplyKind kind);
 
-    int fd_ = -1;
+    tcp::Handle connection_ = tcp::kNone;
     std::string pending_;  // bytes received beyond the last line taken
 };
 
