@@ -1,19 +1,11 @@
 #include "lib/ketrix/linuxcnc/rsh_connection.h"
+#include "lib/ketrix/linuxcnc/deadline.h"
 
 #include <cctype>
-#include <chrono>
 
 namespace ketrix::linuxcnc {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 std::string Upper(std::string_view text) {
     std::string out(text);
@@ -59,7 +51,7 @@ Reply RshConnection::Drop(ReplyKind kind) {
 ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
                               const std::string& connectPassword, int timeoutMs) {
     Close();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     connection_ = tcp::Connect(host, port, timeoutMs);
     if (connection_ == tcp::kNone) return ReplyKind::Closed;
 
@@ -85,7 +77,7 @@ ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
 
 bool RshConnection::SendLine(std::string_view line, int timeoutMs) {
     if (connection_ == tcp::kNone) return false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     std::string out(line);
     out += "\r\n";
     std::size_t sent = 0;
@@ -106,7 +98,7 @@ bool RshConnection::SendLine(std::string_view line, int timeoutMs) {
 }
 
 Reply RshConnection::ReadLine(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     for (;;) {
         // The server ends lines with "\r\n", and a set's ACK with "\n\r": any run of either
         // character ends a line, and the empty lines between are no replies.
@@ -136,7 +128,7 @@ Reply RshConnection::ReadLine(int timeoutMs) {
 
 Reply RshConnection::Exchange(std::string_view line, int timeoutMs) {
     if (connection_ == tcp::kNone) return {ReplyKind::Closed, {}};
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     // A reply left over from before would be taken for this command's.
     pending_.clear();
     if (!SendLine(line, timeoutMs)) return Drop(ReplyKind::Closed);

@@ -7,21 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 
+#include "lib/ketrix/linuxcnc/deadline.h"
 #include "lib/ketrix/linuxcnc/tcp_socket.h"
 
 namespace ketrix::linuxcnc::tcp {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 bool Retry(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
@@ -30,7 +22,7 @@ bool Retry(int error) {
 }  // namespace
 
 Handle Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -85,7 +77,7 @@ Io Receive(Handle connection, char* buffer, std::size_t size, std::size_t& moved
 }
 
 bool WaitUntilReady(Handle connection, bool writing, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     for (;;) {
         pollfd p{static_cast<int>(connection), static_cast<short>(writing ? POLLOUT : POLLIN), 0};
         const int n = ::poll(&p, 1, MsLeft(deadline));

@@ -3,21 +3,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <chrono>
-
+#include "lib/ketrix/linuxcnc/deadline.h"
 #include "lib/ketrix/linuxcnc/tcp_socket.h"
 
 namespace ketrix::linuxcnc::tcp {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 bool Started() {
     static const bool started = [] {
@@ -35,7 +26,7 @@ SOCKET Of(Handle connection) {
 
 Handle Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
     if (!Started()) return kNone;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineIn(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
