@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -216,5 +217,100 @@ TEST(LinuxCncPacingTest, ALostConnectionIsReportedOnceAndNothingMoreIsSent) {
     // The operator's new open connects afresh; until then nothing.
     EXPECT_EQ(machine.Close(), KTX_OK);
 }
+
+// A reply that comes late or garbled may come from a server that is only slow or confused: the
+// driver stops what it set moving on the way out (unanswered: LinuxCNC carries the stop out when
+// it catches up), reports once, and sends nothing more.
+struct DroppedCase {
+    const char* what;
+    const char* failing;  // the first command that gets a bad reply
+    const char* reply;    // "" for none
+    bool jog;             // the program jogs X
+    bool read;            // then reads X's status
+    std::vector<std::string> partingWords;
+};
+
+void PrintTo(const DroppedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class LinuxCncDropTest : public ::testing::TestWithParam<DroppedCase> {};
+
+TEST_P(LinuxCncDropTest, WhatThisClientSetMovingIsToldToStopOnTheWayOut) {
+    const DroppedCase& c = GetParam();
+    bool failing = false;
+    AnsweringPeer peer([&](const std::string& line) {
+        if (line.rfind(c.failing, 0) == 0) failing = true;
+        return failing ? std::string(c.reply) : Healthy(line);
+    });
+    Host h;
+    Machine machine(MachineAt(peer.port()), &h.host);
+    ASSERT_EQ(machine.Open(), KTX_OK);
+    int window = 0;
+    machine.ErrorNotify(&window, KTX_NOTIFY_POST);
+    ASSERT_EQ(machine.SetOperatingMode(1, KTX_MODE_JOG), KTX_OK);
+    ASSERT_EQ(machine.EnableAxis(1, 1), KTX_OK);
+    machine.SetVelocity(1, 600000.0);
+    if (c.jog) {
+        EXPECT_EQ(machine.Go(1), c.read ? KTX_OK : KTX_ERR_NO_RESPONSE);
+    }
+    if (c.read) {
+        EXPECT_EQ(machine.GetStatus(1), 0u);
+    }
+    EXPECT_EQ(h.posted, (std::vector<std::int32_t>{KTX_ERR_NO_RESPONSE}));
+
+    // The peer reads the parting words in its own time.
+    const std::size_t failedAt = [&] {
+        const auto lines = peer.Lines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].rfind(c.failing, 0) == 0) return i;
+        }
+        return lines.size();
+    }();
+    std::vector<std::string> after;
+    for (const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         std::chrono::steady_clock::now() < give;) {
+        const auto lines = peer.Lines();
+        after.assign(lines.begin() + static_cast<long>(std::min(failedAt + 1, lines.size())),
+                     lines.end());
+        if (after.size() >= c.partingWords.size()) break;
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(after, c.partingWords);
+
+    // Nothing more goes out, whatever the program calls.
+    const std::size_t sent = peer.Lines().size();
+    EXPECT_EQ(machine.Go(1), KTX_ERR_NO_RESPONSE);
+    EXPECT_EQ(machine.Stop(0), KTX_ERR_NO_RESPONSE);
+    EXPECT_EQ(machine.Close(), KTX_OK);
+    EXPECT_EQ(peer.Lines().size(), sent);
+    EXPECT_EQ(h.posted.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LinuxCncDropTest,
+    ::testing::Values(
+        DroppedCase{"a status read with no reply while jogging",
+                    "get enable",
+                    "",
+                    true,
+                    true,
+                    {"set jog_stop X"}},
+        DroppedCase{"a garbled status reply while jogging",
+                    "get joint_fault",
+                    "ESTOP OFF\r\n",
+                    true,
+                    true,
+                    {"set jog_stop X"}},
+        // The jog itself may be carried out late: it is stopped as well.
+        DroppedCase{
+            "the jog's own reply missing", "set jog X", "", true, false, {"set jog_stop X"}},
+        DroppedCase{"at rest: nothing to stop", "get enable", "", false, true, {}}),
+    [](const ::testing::TestParamInfo<DroppedCase>& param) {
+        std::string name;
+        for (const char ch : std::string(param.param.what))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 }  // namespace

@@ -94,6 +94,10 @@ struct GetCase {
     bool stillOpen;
 };
 
+void PrintTo(const GetCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class RshGetTest : public ::testing::TestWithParam<GetCase> {};
 
 TEST_P(RshGetTest, ReadsOneReplyOrDropsTheConnection) {
@@ -125,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         GetCase{"refused", {"GET ABS_ACT_POS NAK\r\n"}, ReplyKind::Nak, "", true},
         GetCase{"another command's reply", {"JOINT_POS 0 5.0\r\n"}, ReplyKind::Garbage, "", false},
+        // What a server that misread the command's words answers: for another axis, for all.
+        GetCase{"another axis's reply", {"ABS_ACT_POS 1 5.0\r\n"}, ReplyKind::Garbage, "", false},
+        GetCase{"every axis's reply",
+                {"ABS_ACT_POS 0.000000 0.000000 0.000000\r\n"},
+                ReplyKind::Garbage,
+                "",
+                false},
         GetCase{
             "binary garbage", {std::string("\x01\xff\x7f\r\n", 5)}, ReplyKind::Garbage, "", false},
         GetCase{"half a line", {"ABS_ACT_POS 0 5.0"}, ReplyKind::NoResponse, "", false},

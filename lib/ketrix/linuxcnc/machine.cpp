@@ -104,7 +104,10 @@ bool Machine::Usable(KtxOperation, std::int16_t& code) {
 }
 
 std::int16_t Machine::Lost(KtxOperation op) {
-    connection_.Close();
+    // A late or garbled reply may come from a server that is only slow: what this client set
+    // moving is told to stop on the way out, and the server does so when it catches up. (A
+    // server that is gone takes nothing: then only the machine's own watchdog stops it.)
+    connection_.Part(StopCommands(), kReplyBoundMs);
     lost_ = true;
     lostCode_ = KTX_ERR_NO_RESPONSE;
     for (Axis& a : axes_) {
@@ -228,17 +231,40 @@ bool Machine::AtHighLimit(const Axis& a, double counts) const {
     return counts >= a.parameters.softLimitHigh;
 }
 
-void Machine::EmergencyStop(KtxOperation op, const std::string& why) {
-    for (Axis& a : axes_) {
-        if (a.sentSpeed != 0.0 && connection_.IsOpen()) {
-            connection_.Set("jog_stop " + a.name, kReplyBoundMs);
+std::vector<std::string> Machine::StopCommands() const {
+    std::vector<std::string> stops;
+    for (const Axis& a : axes_) {
+        // A jog whose reply never came may still be carried out: it counts as sent.
+        if (a.sentSpeed != 0.0 || a.wantedSpeed != 0.0) stops.push_back("jog_stop " + a.name);
+    }
+    if (std::any_of(axes_.begin(), axes_.end(),
+                    [](const Axis& a) { return a.pointMove && a.moveSent; }))
+        stops.push_back("abort");
+    return stops;
+}
+
+void Machine::SendInTurn(const std::vector<std::string>& sets) {
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (!connection_.IsOpen()) {
+            // Dropped on the way: the rest still go, unanswered, to a server that may only be
+            // slow.
+            connection_.Part({sets.begin() + static_cast<long>(i), sets.end()}, kReplyBoundMs);
+            return;
         }
+        connection_.Set(sets[i], kReplyBoundMs);
+    }
+}
+
+void Machine::EmergencyStop(KtxOperation op, const std::string& why) {
+    std::vector<std::string> stops = StopCommands();
+    stops.push_back("estop on");
+    SendInTurn(stops);
+    for (Axis& a : axes_) {
         a.sentSpeed = a.wantedSpeed = 0.0;
         a.enabled = false;
         a.faulted = true;
         a.pointMove = false;
     }
-    if (connection_.IsOpen()) connection_.Set("estop on", kReplyBoundMs);
     Tell(why);
     if (!connection_.IsOpen()) {
         // The machine stopped answering while being stopped: this report is the only one, and
@@ -335,11 +361,7 @@ std::int16_t Machine::Open() {
 
 std::int16_t Machine::Close() {
     if (!lost_ && connection_.IsOpen()) {
-        for (Axis& a : axes_) {
-            if (a.sentSpeed != 0.0) connection_.Set("jog_stop " + a.name, kReplyBoundMs);
-        }
-        if (std::any_of(axes_.begin(), axes_.end(), [](const Axis& a) { return a.pointMove; }))
-            connection_.Set("abort", kReplyBoundMs);
+        SendInTurn(StopCommands());
         if (connection_.IsOpen()) connection_.Exchange("quit", kReplyBoundMs);
     }
     connection_.Close();

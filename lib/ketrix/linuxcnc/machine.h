@@ -5,7 +5,8 @@
 //   speed changes, at most one per axis in kMinJogGapMs (a newer speed waits for the next call
 //   after that; a stop goes at once), and a refused jog is not sent again by itself;
 // - every reply is awaited at most kReplyBoundMs; a missing, garbled or closed reply fails the
-//   call with KTX_ERR_NO_RESPONSE, is reported once, and nothing more is sent until the next
+//   call with KTX_ERR_NO_RESPONSE, is reported once, and after the stops of what this client set
+//   moving (sent unanswered, for a server that is only slow) nothing more is sent until the next
 //   Open;
 // - an axis commanded to move whose position stands still for kWatchdogMs while not at a limit
 //   is stopped (jog stop, then e-stop), faulted and reported;
@@ -129,6 +130,11 @@ class Machine {
     bool SendPacedJog(KtxOperation op, Axis& a, double speed, std::int16_t& code);
     bool Watch(KtxOperation op, Axis& a, double counts, std::int16_t& code);
     bool FlushPointMoves(KtxOperation op, std::int16_t& code);
+    // The set commands that bring what this client set moving to rest.
+    std::vector<std::string> StopCommands() const;
+    // Each set command in turn, its reply awaited; once the connection drops, the rest go as
+    // parting words.
+    void SendInTurn(const std::vector<std::string>& sets);
     void EmergencyStop(KtxOperation op, const std::string& why);
     bool AtLowLimit(const Axis& a, double counts) const;
     bool AtHighLimit(const Axis& a, double counts) const;

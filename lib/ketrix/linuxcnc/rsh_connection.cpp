@@ -24,6 +24,10 @@ std::string_view AfterWords(std::string_view line, int words) {
     return line;
 }
 
+std::string_view FirstWord(std::string_view line) {
+    return line.substr(0, line.find(' '));
+}
+
 }  // namespace
 
 std::string ReplyKeyword(std::string_view what) {
@@ -38,14 +42,29 @@ RshConnection::~RshConnection() {
 void RshConnection::Close() {
     tcp::Close(connection_);
     connection_ = tcp::kNone;
+    dropped_ = false;
     pending_.clear();
 }
 
 Reply RshConnection::Drop(ReplyKind kind) {
-    // After a missing or strange reply the next line could belong to any command: nothing more
-    // may be sent on this connection.
-    Close();
+    // After a missing or strange reply the next line could belong to any command: no command
+    // may be sent on this connection. A closed one is of no more use at all.
+    if (kind == ReplyKind::Closed) {
+        Close();
+    } else {
+        dropped_ = true;
+    }
     return {kind, {}};
+}
+
+void RshConnection::Part(const std::vector<std::string>& sets, int timeoutMs) {
+    if (connection_ == tcp::kNone) return;
+    const auto deadline = DeadlineIn(timeoutMs);
+    for (const std::string& what : sets) {
+        if (!SendLine("set " + what, MsLeft(deadline))) break;
+    }
+    tcp::EndSending(connection_);
+    dropped_ = true;
 }
 
 ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
@@ -54,24 +73,23 @@ ReplyKind RshConnection::Open(const std::string& host, std::uint16_t port,
     const auto deadline = DeadlineIn(timeoutMs);
     connection_ = tcp::Connect(host, port, timeoutMs);
     if (connection_ == tcp::kNone) return ReplyKind::Closed;
+    const auto fail = [this](ReplyKind kind) {
+        Close();
+        return kind;
+    };
 
     const Reply hello = Exchange("hello " + connectPassword + " doz 1.0", MsLeft(deadline));
-    if (hello.kind != ReplyKind::Ok) return hello.kind;
-    if (hello.text == "HELLO NAK") {
-        Close();
-        return ReplyKind::Nak;
-    }
-    if (hello.text.rfind("HELLO ACK", 0) != 0) return Drop(ReplyKind::Garbage).kind;
+    if (hello.kind != ReplyKind::Ok) return fail(hello.kind);
+    if (hello.text == "HELLO NAK") return fail(ReplyKind::Nak);
+    if (hello.text.rfind("HELLO ACK", 0) != 0) return fail(ReplyKind::Garbage);
     // Echo is on for a new connection, so this one command comes back as itself.
     const Reply echo = Exchange("set echo off", MsLeft(deadline));
-    if (echo.kind != ReplyKind::Ok) return echo.kind;
-    if (echo.text != "set echo off") return Drop(ReplyKind::Garbage).kind;
+    if (echo.kind != ReplyKind::Ok) return fail(echo.kind);
+    if (echo.text != "set echo off") return fail(ReplyKind::Garbage);
     // Verbose makes every set answer ACK or NAK, so each command has exactly one reply.
     const Reply verbose = Set("verbose on", MsLeft(deadline));
-    if (verbose.kind != ReplyKind::Ok) {
-        Close();
-        return verbose.kind == ReplyKind::Nak ? ReplyKind::Garbage : verbose.kind;
-    }
+    if (verbose.kind != ReplyKind::Ok)
+        return fail(verbose.kind == ReplyKind::Nak ? ReplyKind::Garbage : verbose.kind);
     return ReplyKind::Ok;
 }
 
@@ -127,7 +145,7 @@ Reply RshConnection::ReadLine(int timeoutMs) {
 }
 
 Reply RshConnection::Exchange(std::string_view line, int timeoutMs) {
-    if (connection_ == tcp::kNone) return {ReplyKind::Closed, {}};
+    if (!IsOpen()) return {ReplyKind::Closed, {}};
     const auto deadline = DeadlineIn(timeoutMs);
     // A reply left over from before would be taken for this command's.
     pending_.clear();
@@ -150,7 +168,16 @@ Reply RshConnection::Get(std::string_view what, int skip, int timeoutMs) {
     const std::string keyword = ReplyKeyword(what);
     if (r.text == "GET " + keyword + " NAK") return {ReplyKind::Nak, {}};
     if (r.text.rfind(keyword + " ", 0) != 0) return Drop(ReplyKind::Garbage);
-    return {ReplyKind::Ok, std::string(AfterWords(r.text, 1 + skip))};
+    // The words the reply echoes must be the command's own: a server that misread them (as
+    // linuxcncrsh does when two clients' commands cross) answers for another axis or for all.
+    std::string_view echoed = AfterWords(r.text, 1);
+    std::string_view asked = AfterWords(what, 1);
+    for (int i = 0; i < skip; ++i) {
+        if (Upper(FirstWord(echoed)) != Upper(FirstWord(asked))) return Drop(ReplyKind::Garbage);
+        echoed = AfterWords(echoed, 1);
+        asked = AfterWords(asked, 1);
+    }
+    return {ReplyKind::Ok, std::string(echoed)};
 }
 
 }  // namespace ketrix::linuxcnc

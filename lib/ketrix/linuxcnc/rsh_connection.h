@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/ketrix/linuxcnc/tcp_socket.h"
 
@@ -18,6 +19,8 @@ enum class ReplyKind {
     Closed,      // the server closed the connection (or it was never open)
     Garbage      // a reply that is not the expected one; the connection is dropped
 };
+// A dropped connection takes no more commands, but until Part or Close it can still carry
+// parting words to a server that is only slow or confused.
 
 struct Reply {
     ReplyKind kind = ReplyKind::Closed;
@@ -40,7 +43,14 @@ class RshConnection {
     ReplyKind Open(const std::string& host, std::uint16_t port, const std::string& connectPassword,
                    int timeoutMs);
     void Close();
-    bool IsOpen() const { return connection_ != tcp::kNone; }
+    // Whether commands may go: connected, and not dropped.
+    bool IsOpen() const { return connection_ != tcp::kNone && !dropped_; }
+
+    // The last words on a dropped (or open) connection: sends "set <what>" for each of `sets`
+    // without waiting for replies, then ends sending, so that a server that is only slow carries
+    // them out, in order, once it catches up. The connection stays until Close, so the server's
+    // late replies land in a socket that still exists. Nothing goes on one the server closed.
+    void Part(const std::vector<std::string>& sets, int timeoutMs);
 
     // "set <what>" with verbose replies on: Ok on "SET <KEYWORD> ACK", Nak on its NAK.
     Reply Set(std::string_view what, int timeoutMs);
@@ -57,7 +67,8 @@ class RshConnection {
     Reply Drop(ReplyKind kind);
 
     tcp::Handle connection_ = tcp::kNone;
-    std::string pending_;  // bytes received beyond the last line taken
+    bool dropped_ = false;  // out of step or silent: only Part and Close remain
+    std::string pending_;   // bytes received beyond the last line taken
 };
 
 // The first word of a command, upper-cased: the keyword its reply carries ("JOG" for "jog X 5").

@@ -21,6 +21,10 @@ Handle Connect(const std::string& host, std::uint16_t port, int timeoutMs);
 // Ends the connection; kNone is left alone.
 void Close(Handle connection);
 
+// Sends nothing more on the connection (the peer reads its end after what was sent) but keeps
+// it open for the peer's replies; kNone is left alone.
+void EndSending(Handle connection);
+
 // What a send or a receive did: moved some bytes, could not move any without waiting, or the
 // connection is gone (closed by the peer, or failed).
 enum class Io { Moved, Wait, Gone };

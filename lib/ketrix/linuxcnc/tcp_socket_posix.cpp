@@ -55,6 +55,10 @@ void Close(Handle connection) {
     if (connection != kNone) ::close(static_cast<int>(connection));
 }
 
+void EndSending(Handle connection) {
+    if (connection != kNone) ::shutdown(static_cast<int>(connection), SHUT_WR);
+}
+
 Io Send(Handle connection, const char* data, std::size_t size, std::size_t& moved) {
     moved = 0;
     // No SIGPIPE for a peer that has gone: the failed send says so.

@@ -64,6 +64,10 @@ void Close(Handle connection) {
     if (connection != kNone) ::closesocket(Of(connection));
 }
 
+void EndSending(Handle connection) {
+    if (connection != kNone) ::shutdown(Of(connection), SD_SEND);
+}
+
 Io Send(Handle connection, const char* data, std::size_t size, std::size_t& moved) {
     moved = 0;
     const int n = ::send(Of(connection), data, static_cast<int>(size), 0);
