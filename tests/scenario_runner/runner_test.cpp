@@ -313,6 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "t.scn:1: no simulated controllers in use: 'library simulator' comes first"},
         LineCase{"RawTextAddress", "start\nraw KTX_ERROR_MESSAGE -5 5",
                  "t.scn:2: raw cannot send KTX_ERROR_MESSAGE: its LPARAM is a text's address"},
+        // Nor a fuzzed one: a LinuxCNC entry would connect to whatever answers at its address.
+        LineCase{"NoRealMachine",
+                 "sim controllers \"[controller 5]\\ndriver = LinuxCNC\\naxis_names = X\\n\"",
+                 "t.scn:1: controller 5 is a machine, not a simulated controller: scripts never "
+                 "reach a real machine"},
         LineCase{"SimulatorRefuses", "library simulator\nsim slow-read 0 0 5",
                  "t.scn:2: the simulator refused: code -9"},
         // The driven clock is walked timer by timer: 2^32 ms of a running program took longer

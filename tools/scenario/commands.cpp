@@ -6,6 +6,7 @@
 #include "app/winmain.h"
 #include "core/program_state.h"
 #include "core/resource_ids.h"
+#include "lib/ketrix/config/controllers_file.h"
 #include "lib/ketrix/simulator/simulator.h"
 #include "lib/ketrix/simulator/simulator_faults.h"
 #include "lib/ketrix/testing/recording_fake.h"
@@ -365,8 +366,18 @@ const std::vector<Command>& Runner::Table() {
          "every later call of OPERATION (e.g. KtxGo) answers VALUE",
          [](R&, A a) { KtxRecordingFake::Instance().SetResult(a.Text(0), a.As<std::int16_t>(1)); }},
         {"sim controllers", "\"text\"",
-         "the simulator's controllers file (read by the next 'library simulator')",
+         "the simulator's controllers file (read by the next 'library simulator'); simulated "
+         "controllers only",
          [](R& r, A a) {
+             // Scripts, and the fuzzer that writes them, never reach a real machine: a LinuxCNC
+             // entry would connect to whatever listens at its address and jog it.
+             std::string problems;
+             for (const auto& setup : ketrix::ParseControllers(a.Text(0), "", problems)) {
+                 if (setup.driver != ketrix::Driver::Simulator)
+                     throw ScriptError("controller " + std::to_string(setup.number) +
+                                       " is a machine, not a simulated controller: scripts never "
+                                       "reach a real machine");
+             }
              std::ofstream(r.scratch_ / "controllers.ini", std::ios::binary | std::ios::trunc)
                  << a.Text(0);
          }},
