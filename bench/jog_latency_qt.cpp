@@ -274,11 +274,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", why.c_str());
             return 1;
         }
-        for (const std::string& error : {sim.Start(), sim.Reset()}) {
-            if (!error.empty()) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                return 1;
-            }
+        // Started, out of e-stop, homed and at the origin.
+        if (const std::string error = sim.Reset(); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
         }
         // The XY simulation as controller 0, the one the program opens with no settings, in
         // millimetres with 0.001 mm a count.
