@@ -120,9 +120,6 @@ struct BackendState {
     std::uintptr_t windowFont = 0;  // the font a context starts with
     std::string
         modulePath;  // what GetModuleFileNameA reports (tests move it); empty: the program file
-    // Profile files this process holds the lock of, with the lock file's descriptor
-    // (files.cpp). Like the process's, they outlive a reset.
-    std::map<std::string, int> profileLocks;
     // Running timers by window and identifier; a window's go when it is forgotten. The joystick
     // service is not here: SDL's joystick subsystem belongs to the process, and its capture ends
     // with its window too.

@@ -1,12 +1,16 @@
 // The Windows backend's profile operations on real files, under the shared cases every backend
-// passes: the text rules, a read-only file, the size limit.
+// passes: the text rules, a read-only file, the size limit; the copy, folder check and user's
+// folder that a per-user settings copy stands on; the lock that keeps a second instance off the
+// file; the program file's path.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/file_access.h"
 #include "tests/platform/profile_operations_case.h"
 #include "tests/support/test_folders.h"
 
@@ -73,6 +77,62 @@ TEST_F(Win32ProfileTest, AMissingFileReadsDefaultsAndIsMadeByAWrite) {
     fs::create_directory(inFolder);
     EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1", inFolder.c_str()));
     EXPECT_TRUE(fs::is_directory(inFolder));
+}
+
+// The copy is whole or nothing, keeps an existing file when asked to, and leaves no probe file
+// behind the folder check.
+TEST_F(Win32ProfileTest, CopiesWholeAndTellsAWritableFolder) {
+    EXPECT_TRUE(dozProfileFolderWritable(path.c_str()));
+    EXPECT_FALSE(dozProfileFolderWritable((folder / "missing" / "brisko.ini").string().c_str()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0);
+
+    const std::string copy = (folder / "copy.ini").string();
+    EXPECT_FALSE(CopyFileA(path.c_str(), copy.c_str(), TRUE));  // nothing to copy
+    EXPECT_FALSE(fs::exists(copy));
+    Put(path, "[S]\r\nA=1\r\n");
+    ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), TRUE));
+    EXPECT_EQ(Get(copy), "[S]\r\nA=1\r\n");
+    Put(path, "[S]\nA=2\n");
+    EXPECT_FALSE(CopyFileA(path.c_str(), copy.c_str(), TRUE));
+    EXPECT_EQ(Get(copy), "[S]\r\nA=1\r\n");
+    EXPECT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+    EXPECT_EQ(Get(copy), "[S]\nA=2\n");
+}
+
+TEST_F(Win32ProfileTest, TheUsersFolderIsMadeUnderAppData) {
+    char own[1024];
+    const std::string expected = std::string(std::getenv("APPDATA")) + "\\Doz\\brisko.ini";
+    EXPECT_EQ(dozUserProfilePath("brisko.ini", own, 8), 0u);  // does not fit
+    ASSERT_EQ(dozUserProfilePath("brisko.ini", own, sizeof own), expected.size());
+    EXPECT_EQ(std::string(own), expected);
+    EXPECT_TRUE(fs::is_directory(fs::path(expected).parent_path()));
+}
+
+// One holder at a time: a second lock on the file (as another instance would take) is refused
+// while the profile is locked, and taken once it is unlocked.
+TEST_F(Win32ProfileTest, TheProfileLockKeepsASecondHolderOff) {
+    const std::string lockFile = path + ".lock";
+    ASSERT_TRUE(dozLockProfile(path.c_str()));
+    EXPECT_TRUE(dozLockProfile(path.c_str()));  // held already, by this process
+    std::intptr_t second = 0;
+    EXPECT_EQ(file_access::TakeLock(lockFile, second), file_access::Lock::HeldElsewhere);
+    dozUnlockProfile(path.c_str());
+    ASSERT_EQ(file_access::TakeLock(lockFile, second), file_access::Lock::Taken);
+    EXPECT_FALSE(dozLockProfile(path.c_str()));
+    file_access::ReleaseLock(second);
+    EXPECT_TRUE(dozLockProfile(path.c_str()));
+    dozUnlockProfile(path.c_str());
+}
+
+TEST(Win32ProgramFileTest, IsTheRunningProgramAndZeroWhenItDoesNotFit) {
+    char module[4096];
+    const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+    ASSERT_GT(length, 4u);
+    EXPECT_EQ(std::string(module).size(), length);
+    EXPECT_EQ(std::string(module + length - 4), ".exe");
+    EXPECT_TRUE(fs::exists(module));
+    char tooSmall[4];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, tooSmall, sizeof tooSmall), 0u);
 }
 
 }  // namespace
