@@ -457,6 +457,23 @@ TEST(Bounded, ARunLeavesTheFakeAndTheProgramStateAsNew) {
     EXPECT_STREQ(gState.iniPath, "");
 }
 
+// The about box's note, which the dialog library keeps from one call to the next, is the program's
+// and goes with the run (found by fuzzing: a second run of one script showed the first's note).
+TEST(Bounded, TheAboutNoteOfOneRunIsNotShownInTheNext) {
+    const std::string about = "answer dialog PldAboutBox\n  dump\n  click IDOK\nend\n";
+    const Outcome first = RunText("start\n" + about +
+                                  "menu IDM_ABOUT\n"
+                                  "# CHECK: control 103 STATIC \"Settings are kept in {{.+}}\"\n");
+    ASSERT_TRUE(first.parseError.empty()) << first.parseError;
+    EXPECT_TRUE(first.errors.empty()) << ::testing::PrintToString(first.errors);
+    EXPECT_TRUE(first.failures.empty()) << ::testing::PrintToString(first.failures);
+    const Outcome second =
+        RunText("start\n" + about + "pld about\n# CHECK: control 103 STATIC \"\"\n");
+    ASSERT_TRUE(second.parseError.empty()) << second.parseError;
+    EXPECT_TRUE(second.errors.empty()) << ::testing::PrintToString(second.errors);
+    EXPECT_TRUE(second.failures.empty()) << ::testing::PrintToString(second.failures);
+}
+
 // ---- A run in a child: whatever happens to it, nothing is left behind.
 
 TEST(Isolated, ExitStatusPassesThroughAndTheFolderGoes) {
@@ -523,13 +540,15 @@ TEST(Commands, EachIsInTheGuideAndTheHelp) {
 
 namespace {
 
-// A controllers file given to the simulator may name a LinuxCNC machine's passwords: the echo of
-// the script line keeps them out of the trace.
+// A controllers file given to the simulator may name a LinuxCNC machine's passwords: the script
+// is refused, and the echo of its line keeps them out of the trace.
 TEST(RunnerTest, PasswordsInAControllersFileStayOutOfTheTrace) {
     const Outcome out = RunText(
         "sim controllers \"[controller 5]\\ndriver = linuxcnc\\naxis_names = X\\n"
         "password = hunter2\\nConnect_Password=swordfish\\n\"\n");
-    EXPECT_TRUE(out.errors.empty());
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_NE(out.errors[0].find("scripts never reach a real machine"), std::string::npos);
+    EXPECT_EQ(out.errors[0].find("hunter2"), std::string::npos);
     bool echoed = false;
     for (const std::string& line : out.trace) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;

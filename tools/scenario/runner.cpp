@@ -8,6 +8,7 @@
 #include "lib/ketrix/simulator/simulator.h"
 #include "lib/ketrix/testing/recording_fake.h"
 #include "lib/plondu/axis_store.h"
+#include "lib/plondu/plondu.h"
 #include "motion/dialog_library.h"
 #include "motion/motion_library.h"
 #include "platform/message_box.h"
@@ -26,6 +27,12 @@ constexpr int kMaxModalDepth = 32;
 // through in seconds with the status tick running.
 constexpr DWORD kMaxAdvanceMs = 3'600'000;
 
+// The dialog library keeps the about box's note from one call to the next; it is the program's,
+// set as the program shows the box, and goes with the run.
+void ForgetAboutNote() {
+    PlonduLibrary()->SetAboutNote(nullptr);
+}
+
 }  // namespace
 
 RunResult Runner::Go() {
@@ -39,6 +46,7 @@ RunResult Runner::Go() {
     PlonduSetAxisStorePath((scratch_ / "axes.ini").c_str());
     UseFake();
     BindDialogLibrary(TracedDialogLibrary(PlonduLibrary()));
+    ForgetAboutNote();
     try {
         while (pc_ < script_.lines.size()) Step();
     } catch (const ScriptError& e) {
@@ -55,6 +63,7 @@ RunResult Runner::Go() {
     UseFake();
     KetrixEndSimulator();
     KtxRecordingFake::Instance().Reset();
+    ForgetAboutNote();
     return std::move(result_);
 }
 
