@@ -94,7 +94,7 @@ void RouteJoystickMove(LPARAM position) {
 
 }  // namespace
 
-INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) ForgetEndedWindow();
     // Ended by an error report: events still queued for the window (a move, a tick, a command, a
     // close, another notification) are not acted on; the loop is about to end.

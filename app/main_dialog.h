@@ -4,7 +4,7 @@
 #include "platform/types.h"
 
 // TRUE for a message it handled, FALSE otherwise (the error notification is answered FALSE).
-INT_PTR MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK MainDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the program's templates, initialises the dialog library and runs the main window as
 // a modal dialog, with the libraries bound now. Returns when the main window has ended.

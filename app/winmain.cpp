@@ -4,7 +4,7 @@
 #include "app/main_dialog.h"
 #include "motion/motion_library.h"
 
-int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (BoundMotionLibrary() == nullptr) BindEmbeddedLibraries();
     RunMainWindow(instance);
     return 0;

@@ -306,7 +306,8 @@ int main(int argc, char** argv) {
     std::printf("%d changes, seed %u, offscreen%s\n", gRun.wanted, seed,
                 onMachine ? ", on LinuxCNC's XY simulation" : "");
     StartWhenUp();
-    WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
+    char commandLine[] = "";
+    WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     if (onMachine) sim.Stop();
 
     std::vector<double> sorted = gRun.latenciesMs;

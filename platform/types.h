@@ -43,6 +43,13 @@ using HBRUSH = HGDIOBJ;
 using HBITMAP = HGDIOBJ;
 using HRGN = HGDIOBJ;
 
+// Calling conventions: those of procedures the platform calls back, and of its entry. Nothing here;
+// the desktop's on 32-bit Windows, where a procedure must say CALLBACK to be taken as one.
+#define CALLBACK
+#define WINAPI
+
+using LPSTR = char*;
+
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);

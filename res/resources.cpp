@@ -1,11 +1,23 @@
-// The program's templates, added to the platform's registry at start.
+// The program's templates and bitmaps, and their adding to the platform's registries at start.
 #include "res/resources.h"
 
-void RegisterProgramTemplates() {
+std::span<const DialogTemplate* const> ProgramDialogTemplates() {
     static const DialogTemplate* const kDialogs[] = {&kMainDialogTemplate, &kConfigDialogTemplate};
+    return kDialogs;
+}
+
+std::span<const MenuTemplate* const> ProgramMenuTemplates() {
     static const MenuTemplate* const kMenus[] = {&kDozMenuTemplate};
-    AddDialogTemplates(kDialogs);
-    AddMenuTemplates(kMenus);
+    return kMenus;
+}
+
+std::span<const BitmapResource* const> ProgramBitmaps() {
     static const BitmapResource* const kBitmaps[] = {&kMarkerBitmap};
-    AddBitmapResources(kBitmaps);
+    return kBitmaps;
+}
+
+void RegisterProgramTemplates() {
+    AddDialogTemplates(ProgramDialogTemplates());
+    AddMenuTemplates(ProgramMenuTemplates());
+    AddBitmapResources(ProgramBitmaps());
 }

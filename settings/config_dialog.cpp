@@ -155,7 +155,7 @@ void Command(HWND dialog, WPARAM command) {
 
 }  // namespace
 
-INT_PTR ConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK ConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             Open(dialog, lParam);

@@ -15,6 +15,6 @@
 // it with 0 and leaves the records as they were; a click on a flip box turns its mark over;
 // Help asks the help engine for the keyword "joystick settings" and leaves the dialog open.
 // Answers TRUE for WM_INITDIALOG and every WM_COMMAND, FALSE for every other message.
-INT_PTR ConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ConfigDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A speed or travel field shows its value as WholeNumberText writes it.

@@ -121,7 +121,7 @@ HWND CreatePlotWindow(HWND mainWindow) {
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-LRESULT PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             for (int offset : {kDrawnXOffset, kDrawnYOffset, kPendingXOffset, kPendingYOffset}) {

@@ -52,4 +52,4 @@ HWND CreatePlotWindow(HWND mainWindow);
 // The plot's window procedure: creation, painting and the plot message (WM_USER, wParam the X
 // per-mille value and lParam the Y one, each read as signed 32-bit; sent, not posted); everything
 // else goes to the default procedure.
-LRESULT PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK PlotWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

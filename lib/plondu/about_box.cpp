@@ -5,6 +5,7 @@
 
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/dialog_support.h"
+#include "lib/plondu/dialog_templates.h"
 #include "lib/plondu/plondu_internal.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -17,26 +18,12 @@ namespace {
 
 using namespace plondu;
 
-// Wide enough for a settings path under a home folder.
-constexpr std::array<DialogItemTemplate, 6> kItems{{
-    {PLD_ABOUT_NAME, "STATIC", kTextStyle, 10, 10, 250, 8, nullptr},
-    {PLD_ABOUT_VERSION, "STATIC", kTextStyle, 10, 22, 250, 8, nullptr},
-    {-1, "STATIC", kTextStyle, 10, 38, 250, 8, "Jog station for multi-axis motion controllers."},
-    {PLD_ABOUT_CONTROLLER, "STATIC", kTextStyle, 10, 50, 250, 8,
-     "Controllers are simulated unless the controllers file adds real machines."},
-    {PLD_ABOUT_NOTE, "STATIC", kTextStyle, 10, 62, 250, 16, nullptr},
-    {IDOK, "BUTTON", kDefaultButtonStyle, 110, 84, 50, 14, "OK"},
-}};
-
-const DialogTemplate kTemplate{
-    PLD_ABOUT_TEMPLATE, kDialogStyle, 40, 40, 270, 106, nullptr, "About", kFont, 8, kItems};
-
 std::string& Note() {
     static std::string note;
     return note;
 }
 
-INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
             const std::string name = lParam ? reinterpret_cast<const char*>(lParam) : "";
@@ -55,7 +42,7 @@ INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::int32_t plondu::AboutBox(HWND owner, const char* name, std::int32_t) {
     return static_cast<std::int32_t>(
-        RunLibraryDialog(kTemplate, owner, AboutProc, reinterpret_cast<LPARAM>(name)));
+        RunLibraryDialog(kAboutTemplate, owner, AboutProc, reinterpret_cast<LPARAM>(name)));
 }
 
 BOOL plondu::SetAboutNote(const char* note) {

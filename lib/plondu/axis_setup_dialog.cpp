@@ -8,6 +8,7 @@
 
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/dialog_support.h"
+#include "lib/plondu/dialog_templates.h"
 #include "lib/plondu/plondu.h"
 #include "lib/plondu/plondu_internal.h"
 #include "platform/message_box.h"
@@ -18,65 +19,10 @@ namespace {
 
 using namespace plondu;
 
-// Labels and units of the parameters, in the motion library's parameter order.
-struct FieldLook {
-    const char* label;
-    const char* unit;
-};
-constexpr FieldLook kFields[KTX_AXIS_PARAMETER_COUNT] = {
-    {"Maximum velocity", "counts/min"},
-    {"Acceleration", "counts/s\xB2"},
-    {"Deceleration", "counts/s\xB2"},
-    {"Following-error limit", "counts"},
-    {"Soft limit low", "counts"},
-    {"Soft limit high", "counts"},
-    {"Servo lag", "ms"},
-    {"Settle window", "counts"},
-};
 constexpr int kLowLimit = 4;  // the soft limits' parameter indices
 constexpr int kHighLimit = 5;
 
 constexpr LRESULT kLongestText = 1 << 16;  // longer is no number anyone typed
-constexpr short kRowHeight = 16;
-constexpr short kButtonsTop = 8 + kRowHeight * KTX_AXIS_PARAMETER_COUNT + 16;
-constexpr std::size_t kItemCount = 3 * KTX_AXIS_PARAMETER_COUNT + 3;
-
-constexpr std::array<DialogItemTemplate, kItemCount> MakeItems() {
-    std::array<DialogItemTemplate, kItemCount> items{};
-    std::size_t n = 0;
-    for (int i = 0; i < KTX_AXIS_PARAMETER_COUNT; ++i) {
-        const auto top = static_cast<short>(8 + kRowHeight * i);
-        items[n++] = {-1, "STATIC", kTextStyle,      8, static_cast<short>(top + 2),
-                      84, 8,        kFields[i].label};
-        items[n++] = {PLD_SETUP_FIRST_FIELD + i, "EDIT", kFieldStyle, 96, top, 70, 12, nullptr};
-        items[n++] = {-1, "STATIC", kTextStyle,     170, static_cast<short>(top + 2),
-                      40, 8,        kFields[i].unit};
-    }
-    items[n++] = {-1,
-                  "STATIC",
-                  kTextStyle,
-                  8,
-                  static_cast<short>(kButtonsTop - 14),
-                  200,
-                  8,
-                  "A following-error limit of 0 never faults."};
-    items[n++] = {IDOK, "BUTTON", kDefaultButtonStyle, 52, kButtonsTop, 50, 14, "OK"};
-    items[n++] = {IDCANCEL, "BUTTON", kButtonStyle, 112, kButtonsTop, 50, 14, "Cancel"};
-    return items;
-}
-constexpr auto kItems = MakeItems();
-
-const DialogTemplate kTemplate{PLD_AXIS_SETUP_TEMPLATE,
-                               kDialogStyle,
-                               40,
-                               30,
-                               216,
-                               kButtonsTop + 22,
-                               nullptr,
-                               "Axis Setup",
-                               kFont,
-                               8,
-                               kItems};
 
 struct Setup {
     std::int16_t handle;
@@ -95,10 +41,10 @@ std::string RangeText(int index) {
     KtxParameterRange r{};
     KetrixAxisParameterRange(index, &r);
     const std::string low = RealText(r.low), high = RealText(r.high);
-    return std::string(kFields[index].label) + " must be a number " +
+    return std::string(kAxisFields[index].label) + " must be a number " +
            (r.lowIncluded ? "from " + low + " to " + high
                           : "above " + low + " and at most " + high) +
-           " (" + kFields[index].unit + ").";
+           " (" + kAxisFields[index].unit + ").";
 }
 
 // The field's whole text, however long: part of a number is never read as a number.
@@ -118,8 +64,8 @@ std::string ReadFields(HWND dialog, KtxAxisParameters& read) {
         *KetrixAxisParameterField(&read, i) = *value;
     }
     if (!(read.softLimitLow < read.softLimitHigh)) {
-        return std::string(kFields[kLowLimit].label) + " must be below " +
-               kFields[kHighLimit].label + ".";
+        return std::string(kAxisFields[kLowLimit].label) + " must be below " +
+               kAxisFields[kHighLimit].label + ".";
     }
     return {};
 }
@@ -138,7 +84,7 @@ void Apply(HWND dialog, Setup& setup) {
     EndDialog(dialog, result == 0 ? IDOK : result);
 }
 
-INT_PTR SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK SetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) gOpen.Add(dialog, reinterpret_cast<Setup*>(lParam));
     Setup* setup = gOpen.Of(dialog);
     if (setup == nullptr) return FALSE;
@@ -179,7 +125,7 @@ std::int32_t plondu::AxisSetupDialog(HWND owner, std::int16_t handle, std::int16
     if (const std::int16_t failed = ktx->GetAxisParameters(handle, axis, &setup.parameters))
         return failed;
     const INT_PTR result =
-        RunLibraryDialog(kTemplate, owner, SetupProc, reinterpret_cast<LPARAM>(&setup));
+        RunLibraryDialog(kAxisSetupTemplate, owner, SetupProc, reinterpret_cast<LPARAM>(&setup));
     gOpen.Remove(&setup);
     return static_cast<std::int32_t>(result);
 }

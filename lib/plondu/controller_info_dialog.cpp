@@ -7,6 +7,7 @@
 
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/dialog_support.h"
+#include "lib/plondu/dialog_templates.h"
 #include "lib/plondu/plondu.h"
 #include "lib/plondu/plondu_internal.h"
 #include "platform/messages.h"
@@ -18,50 +19,6 @@ using namespace plondu;
 
 // The configuration record holds the point memory's size as a 16-bit count at this offset.
 constexpr std::size_t kPointMemoryOffset = 6;
-
-constexpr const char* kHeadings[] = {"Model:", "Controller number:", "Axes:", "Point memory:"};
-constexpr const char* kColumns[] = {"Axis", "State", "Mode", "Position"};
-constexpr short kColumnX[] = {8, 34, 100, 140};
-constexpr short kColumnWidth[] = {24, 64, 38, 82};
-constexpr short kTableTop = 62;
-constexpr short kRowHeight = 11;
-constexpr short kButtonTop = kTableTop + kRowHeight * (KTX_MAX_AXES + 1) + 8;
-constexpr std::size_t kItemCount = 2 * 4 + 4 + 4 * KTX_MAX_AXES + 1;
-
-constexpr std::array<DialogItemTemplate, kItemCount> MakeItems() {
-    std::array<DialogItemTemplate, kItemCount> items{};
-    std::size_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto top = static_cast<short>(8 + 12 * i);
-        items[n++] = {-1, "STATIC", kTextStyle, 8, top, 70, 8, kHeadings[i]};
-        items[n++] = {PLD_INFO_MODEL + i, "STATIC", kTextStyle, 80, top, 150, 8, nullptr};
-    }
-    for (int c = 0; c < 4; ++c) {
-        items[n++] = {-1,          "STATIC",   c == 3 ? kRightTextStyle : kTextStyle,
-                      kColumnX[c], kTableTop,  kColumnWidth[c],
-                      8,           kColumns[c]};
-    }
-    for (int axis = 1; axis <= KTX_MAX_AXES; ++axis) {
-        const auto top = static_cast<short>(kTableTop + kRowHeight * axis);
-        for (int c = 0; c < 4; ++c) {
-            items[n++] = {PldInfoCell(axis, c),
-                          "STATIC",
-                          c == 3 ? kRightTextStyle : kTextStyle,
-                          kColumnX[c],
-                          top,
-                          kColumnWidth[c],
-                          8,
-                          nullptr};
-        }
-    }
-    items[n++] = {IDOK, "BUTTON", kDefaultButtonStyle, 90, kButtonTop, 50, 14, "OK"};
-    return items;
-}
-constexpr auto kItems = MakeItems();
-
-const DialogTemplate kTemplate{
-    PLD_CONTROLLER_INFO_TEMPLATE, kDialogStyle, 40, 30,    230, kButtonTop + 22, nullptr,
-    "Controller Information",     kFont,        8,  kItems};
 
 std::string ModelOf(const KtxApi* ktx, std::int16_t number) {
     const std::int16_t count = ktx->ControllerCount();
@@ -119,7 +76,7 @@ void Fill(HWND dialog, std::int16_t handle) {
     for (std::int16_t axis = 1; axis <= axes; ++axis) ShowAxis(dialog, ktx, handle, axis);
 }
 
-INT_PTR InfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK InfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             Fill(dialog, static_cast<std::int16_t>(lParam));
@@ -137,5 +94,6 @@ std::int32_t plondu::ControllerInfoDialog(HWND owner, std::int16_t handle, std::
     if (ktx == nullptr) return KTX_ERR_DRIVER_NOT_LOADED;
     // A handle the library does not know opens no dialog; the failure has been notified.
     if (const std::int16_t number = ktx->ControllerNumber(handle); number < 0) return number;
-    return static_cast<std::int32_t>(RunLibraryDialog(kTemplate, owner, InfoProc, handle));
+    return static_cast<std::int32_t>(
+        RunLibraryDialog(kControllerInfoTemplate, owner, InfoProc, handle));
 }

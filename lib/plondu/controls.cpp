@@ -64,7 +64,7 @@ void PaintReadout(HWND window) {
     EndPaint(window, &ps);
 }
 
-LRESULT ReadoutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ReadoutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SETTEXT: {
             // The tick rewrites the readout every 55 ms; repaint only when the text changes.
@@ -106,7 +106,7 @@ void PaintLamp(HWND window) {
     EndPaint(window, &ps);
 }
 
-LRESULT LampProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK LampProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case BM_SETCHECK: {
             const LONG state = static_cast<LONG>(wParam);

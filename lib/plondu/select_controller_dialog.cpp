@@ -11,6 +11,7 @@
 #include "lib/plondu/axis_store.h"
 #include "lib/plondu/dialog_ids.h"
 #include "lib/plondu/dialog_support.h"
+#include "lib/plondu/dialog_templates.h"
 #include "lib/plondu/plondu.h"
 #include "lib/plondu/plondu_internal.h"
 #include "platform/message_box.h"
@@ -20,38 +21,6 @@
 namespace {
 
 using namespace plondu;
-
-constexpr std::array<DialogItemTemplate, 4> kItems{{
-    {-1, "STATIC", kTextStyle, 8, 8, 214, 8, "Controller:"},
-    {PLD_SELECT_LIST, "COMBOBOX", kListStyle, 8, 20, 214, 100, nullptr},
-    {IDOK, "BUTTON", kDefaultButtonStyle, 60, 44, 50, 14, "OK"},
-    {IDCANCEL, "BUTTON", kButtonStyle, 120, 44, 50, 14, "Cancel"},
-}};
-
-const DialogTemplate kTemplate{PLD_SELECT_TEMPLATE, kDialogStyle, 40, 40,    230, 66, nullptr,
-                               "Select Controller", kFont,        8,  kItems};
-
-// The same, wider and with the problems under the buttons: a controller the file declares
-// wrongly is missing from the list, and the operator must see why.
-constexpr std::array<DialogItemTemplate, 5> kItemsWithProblems{{
-    {-1, "STATIC", kTextStyle, 8, 8, 314, 8, "Controller:"},
-    {PLD_SELECT_LIST, "COMBOBOX", kListStyle, 8, 20, 314, 100, nullptr},
-    {IDOK, "BUTTON", kDefaultButtonStyle, 110, 44, 50, 14, "OK"},
-    {IDCANCEL, "BUTTON", kButtonStyle, 170, 44, 50, 14, "Cancel"},
-    {PLD_SELECT_PROBLEMS, "STATIC", kTextStyle, 8, 66, 314, 88, nullptr},
-}};
-
-const DialogTemplate kTemplateWithProblems{PLD_SELECT_PROBLEMS_TEMPLATE,
-                                           kDialogStyle,
-                                           40,
-                                           40,
-                                           330,
-                                           160,
-                                           nullptr,
-                                           "Select Controller",
-                                           kFont,
-                                           8,
-                                           kItemsWithProblems};
 
 // At most this many problems are listed; the rest are counted.
 constexpr std::size_t kProblemsShown = 6;
@@ -107,7 +76,7 @@ void Fill(HWND dialog, Selection& s) {
         SendDlgItemMessageA(dialog, PLD_SELECT_LIST, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
 }
 
-INT_PTR SelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK SelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) gOpen.Add(dialog, reinterpret_cast<Selection*>(lParam));
     Selection* s = gOpen.Of(dialog);
     if (s == nullptr) return FALSE;
@@ -150,8 +119,8 @@ std::int16_t plondu::SelectController(HWND owner, std::int16_t current, std::int
                                       std::int32_t) {
     Selection selection{current, ProblemsText(), {}};
     const INT_PTR chosen =
-        RunLibraryDialog(selection.problems.empty() ? kTemplate : kTemplateWithProblems, owner,
-                         SelectProc, reinterpret_cast<LPARAM>(&selection));
+        RunLibraryDialog(selection.problems.empty() ? kSelectTemplate : kSelectWithProblemsTemplate,
+                         owner, SelectProc, reinterpret_cast<LPARAM>(&selection));
     gOpen.Remove(&selection);
     // A dialog that could not run counts as cancelled.
     return chosen < 0 || chosen > INT16_MAX ? std::int16_t{-1} : static_cast<std::int16_t>(chosen);

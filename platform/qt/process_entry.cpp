@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     PadBesideFirstWindow padOpener(pad.get());
     if (pad) app.installEventFilter(&padOpener);
 
-    WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
+    char commandLine[] = "";
+    WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
 
     app.removeEventFilter(&padOpener);
     pad.reset();

@@ -142,7 +142,8 @@ TEST_F(ProgramFixture, WinMainRunsTheMainWindowAndReturnsZero) {
     std::vector<std::string> trace;
     headless::SetTrace([&](const std::string& line) { trace.push_back(line); });
     driver().ExpectDialog("MainDialog", [](HWND window) { EndDialog(window, 0); });
-    EXPECT_EQ(WinMain(nullptr, nullptr, "ignored", 0), 0);
+    char commandLine[] = "ignored";
+    EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 0), 0);
     ASSERT_GE(trace.size(), 3u);
     EXPECT_NE(trace[0].find("RegisterClassA(\"PLONDU_ReadoutWindowClass\")"), std::string::npos);
     EXPECT_NE(trace[2].find("DialogBoxParamA(\"MainDialog\", NULL, 0) opens MainDialog"),

@@ -132,7 +132,8 @@ class MachineTest : public ::testing::Test {
             if (headless::IsAlive(main)) EndDialog(main, 0);
         });
         for (const std::string& text : reports_) driver_.ExpectBox(text, IDNO);
-        EXPECT_EQ(WinMain(nullptr, nullptr, "", 0), 0);
+        char commandLine[] = "";
+        EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, 0), 0);
     }
 
   public:

@@ -27,7 +27,8 @@ inline bool RunProgram(const std::function<void(HWND)>& script) {
         }
     });
     start.start(0);
-    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL), 0);
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL), 0);
     return ran;
 }
 

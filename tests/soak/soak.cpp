@@ -435,7 +435,8 @@ class Soak final : public headless::Driver {
         const std::string second = w.size() > 1 ? w[1] : "";
         if (what == "start") {
             captureSawPlugged_ = plugged_;  // the capture starts with the stick as it is
-            WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
+            char commandLine[] = "";
+            WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
             return !Stopped();
         }
         if (what == "library") {

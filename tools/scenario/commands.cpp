@@ -130,7 +130,8 @@ HWND Runner::Main() {
 void Runner::Start() {
     if (headless::FindDialog("MainDialog"))
         throw ScriptError("the program is already running (its main window is open)");
-    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, "", SW_SHOWNORMAL);
+    char commandLine[] = "";
+    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     headless::Trace("WinMain returns " + std::to_string(result));
 }
 

@@ -1,0 +1,4 @@
+// The mouse cursor: the desktop's.
+#pragma once
+
+#include "types.h"

@@ -1,0 +1,4 @@
+// Message boxes: the desktop's.
+#pragma once
+
+#include "types.h"

@@ -1,0 +1,4 @@
+// Painting: the desktop's.
+#pragma once
+
+#include "types.h"

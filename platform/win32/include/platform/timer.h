@@ -1,0 +1,4 @@
+// The clock and window timers: the desktop's.
+#pragma once
+
+#include "types.h"
