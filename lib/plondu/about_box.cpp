@@ -1,6 +1,5 @@
 // The about box: the program's short name, its version, what drives its controllers and the
 // program's note.
-#include <array>
 #include <string>
 
 #include "lib/plondu/dialog_ids.h"

@@ -2,7 +2,6 @@
 // checks every field and applies them all at once through the bound motion library; a field
 // that is not a number or out of its range is refused with a message naming it, and nothing is
 // applied.
-#include <array>
 #include <cstdio>
 #include <string>
 

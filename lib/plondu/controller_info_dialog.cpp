@@ -1,7 +1,6 @@
 // The controller information dialog: the open controller's model, number, axis count and point
 // memory, and each axis's state, mode and position, as the bound motion library reports them
 // when the dialog opens.
-#include <array>
 #include <cstring>
 #include <string>
 

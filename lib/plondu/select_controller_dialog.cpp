@@ -3,7 +3,6 @@
 // controllers file. OK gives the chosen controller's number; Cancel, Esc and the close box give
 // -1.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
