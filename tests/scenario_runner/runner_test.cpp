@@ -1,12 +1,15 @@
 // The scenario runner itself: what a script may say, what its checks accept, and that no script
 // makes it crash, hang or leave files behind.
-#include <signal.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -16,6 +19,7 @@
 #include "lib/ketrix/simulator/simulator_faults.h"
 #include "lib/ketrix/testing/recording_fake.h"
 #include "platform/headless/headless.h"
+#include "tests/support/environment.h"
 #include "tools/scenario/isolate.h"
 #include "tools/scenario/runner.h"
 #include "tools/scenario/script.h"
@@ -474,11 +478,36 @@ TEST(Bounded, TheAboutNoteOfOneRunIsNotShownInTheNext) {
     EXPECT_TRUE(second.failures.empty()) << ::testing::PrintToString(second.failures);
 }
 
-// ---- A run in a child: whatever happens to it, nothing is left behind.
+// ---- A run in a child: whatever happens to it, nothing is left behind. On Windows the child is
+// the test program started again, for this test alone (tests/support/test_main.cpp), so what a
+// test does before RunIsolated happens again in the child.
+
+scenario::IsolatedResult RunIsolatedHere(
+    const std::function<int(const std::filesystem::path& scratch)>& body, int timeoutMs) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    SetEnvironment("DOZ_CHILD_TEST", std::string(test->test_suite_name()) + "." + test->name());
+    const scenario::IsolatedResult result = scenario::RunIsolated(body, timeoutMs);
+    UnsetEnvironment("DOZ_CHILD_TEST");
+    return result;
+}
+
+// Ends the child as a crash would: by a signal here, by an abort on Windows, where the runner ends
+// its child with an exception code (an abort in the old runtime would read as exit status 3).
+#ifdef _WIN32
+constexpr int kCrashStatus = static_cast<int>(0xC0000409u);
+[[noreturn]] void Crash() {
+    std::abort();
+}
+#else
+constexpr int kCrashStatus = SIGKILL;
+[[noreturn]] void Crash() {
+    std::raise(SIGKILL);
+    std::abort();
+}
+#endif
 
 TEST(Isolated, ExitStatusPassesThroughAndTheFolderGoes) {
-    std::filesystem::path seen;
-    const auto result = scenario::RunIsolated(
+    const auto result = RunIsolatedHere(
         [&](const std::filesystem::path& scratch) {
             std::ofstream(scratch / "axes.ini") << "left behind?";
             return std::filesystem::exists(scratch / "axes.ini") ? 7 : 0;
@@ -489,29 +518,36 @@ TEST(Isolated, ExitStatusPassesThroughAndTheFolderGoes) {
 }
 
 TEST(Isolated, ACrashedRunLeavesNoFolder) {
-    const std::string marker = "/tmp/doz-runner-test-" + std::to_string(::getpid());
-    const auto result = scenario::RunIsolated(
+    // The child says where its folder is in a file the environment names, the same in the child
+    // on every system.
+    constexpr char kMarker[] = "DOZ_RUNNER_TEST_MARKER";
+    std::optional<scenario::ScratchFolder> outer;
+    if (std::getenv(kMarker) == nullptr) {
+        outer.emplace();
+        SetEnvironment(kMarker, (outer->Path() / "marker").string());
+    }
+    const std::filesystem::path marker = std::getenv(kMarker);
+    const auto result = RunIsolatedHere(
         [&](const std::filesystem::path& scratch) {
-            // Tell the parent where the folder is, then die as a crash would.
             std::ofstream(marker) << scratch.string();
             std::ofstream(scratch / "controllers.ini") << "[controller 1]\n";
-            ::raise(SIGKILL);
+            Crash();
             return 0;
         },
         0);
+    UnsetEnvironment(kMarker);
     EXPECT_EQ(result.end, scenario::IsolatedResult::End::Crashed);
-    EXPECT_EQ(result.status, SIGKILL);
+    EXPECT_EQ(result.status, kCrashStatus);
     std::string scratch;
-    std::ifstream(marker) >> scratch;
-    std::filesystem::remove(marker);
+    std::getline(std::ifstream(marker), scratch);
     ASSERT_FALSE(scratch.empty()) << "the child never ran";
     EXPECT_FALSE(std::filesystem::exists(scratch)) << scratch;
 }
 
 TEST(Isolated, AHungRunIsStoppedAtItsTimeout) {
-    const auto result = scenario::RunIsolated(
+    const auto result = RunIsolatedHere(
         [](const std::filesystem::path&) {
-            for (;;) ::pause();
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
             return 0;
         },
         200);

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         case End::Exited:
             return ended.status;
         case End::Crashed:
-            std::fprintf(stderr, "%s: the run crashed (signal %d)\n", path, ended.status);
+            std::fprintf(stderr, "%s: the run crashed (%s)\n", path,
+                         scenario::CrashCause(ended.status).c_str());
             return 3;
         case End::TimedOut:
             std::fprintf(stderr, "%s: the run took longer than %d s and was stopped\n", path,

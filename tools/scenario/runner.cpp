@@ -42,8 +42,8 @@ RunResult Runner::Go() {
     headless::SetDriver(this);
     KtxRecordingFake::Instance().Reset();
     // The simulator and the axis store read nothing of the user's own configuration.
-    KetrixSetConfigurationPath((scratch_ / "controllers.ini").c_str());
-    PlonduSetAxisStorePath((scratch_ / "axes.ini").c_str());
+    KetrixSetConfigurationPath((scratch_ / "controllers.ini").string().c_str());
+    PlonduSetAxisStorePath((scratch_ / "axes.ini").string().c_str());
     UseFake();
     BindDialogLibrary(TracedDialogLibrary(PlonduLibrary()));
     ForgetAboutNote();

@@ -99,6 +99,10 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string CrashCause(int status) {
+    return "signal " + std::to_string(status);
+}
+
 IsolatedResult RunIsolated(const std::function<int(const std::filesystem::path&)>& body,
                            int timeoutMs) {
     ScratchFolder scratch;
