@@ -307,16 +307,27 @@ std::string SimInstance::Reset(Homing homing) {
     Halcmd("sets estop-pressed 0");  // the machine's e-stop button released
     RshConnection c;
     if (!Control(c)) return "cannot take control of LinuxCNC";
+    // A state change just asked for may not have reached the task yet (a loaded machine): a
+    // refusal is asked again until the task catches up; silence or a lost connection is not.
+    const auto set = [&c](const char* command) -> std::string {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const ReplyKind kind = c.Set(command, kReplyMs).kind;
+            if (kind == ReplyKind::Ok) return {};
+            if (kind != ReplyKind::Nak || Clock::now() > until)
+                return std::string("LinuxCNC refused 'set ") + command + "'" +
+                       (kind == ReplyKind::Nak ? "" : " (no answer)");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
     if (homing == Homing::Unhomed) {
         for (const char* command : {"estop off", "machine on", "mode manual", "enable off"}) {
-            if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
-                return std::string("LinuxCNC refused 'set ") + command + "'";
+            if (auto error = set(command); !error.empty()) return error;
         }
         return {};
     }
     for (const char* command : {"estop off", "machine on", "mode manual", "home -1"}) {
-        if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
-            return std::string("LinuxCNC refused 'set ") + command + "'";
+        if (auto error = set(command); !error.empty()) return error;
     }
     // Homing is under way when its command is acknowledged; the move home needs it done.
     const auto homedBy = Clock::now() + std::chrono::seconds(10);
@@ -328,8 +339,7 @@ std::string SimInstance::Reset(Homing homing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     for (const char* command : {"mode mdi", "mdi G90 G0 X0 Y0"}) {
-        if (c.Set(command, kReplyMs).kind != ReplyKind::Ok)
-            return std::string("LinuxCNC refused 'set ") + command + "'";
+        if (auto error = set(command); !error.empty()) return error;
     }
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     for (;;) {
@@ -339,7 +349,7 @@ std::string SimInstance::Reset(Homing homing) {
         if (Clock::now() > deadline) return "LinuxCNC did not return to the origin";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (c.Set("mode manual", kReplyMs).kind != ReplyKind::Ok) return "no manual mode";
+    if (!set("mode manual").empty()) return "no manual mode";
     // Control goes back to whoever enables next: the driver under test.
     c.Set("enable off", kReplyMs);
     return {};
