@@ -48,14 +48,45 @@ add_custom_command(OUTPUT ${doz_resources}/doz.rc
 target_sources(doz PRIVATE ${doz_resources}/doz.rc)
 target_include_directories(doz PRIVATE $<$<COMPILE_LANGUAGE:RC>:${doz_resources}>)
 
-# The Windows package: `cpack` in the build folder makes a .zip holding the program, its help
-# folder beside it and an example controllers file. The program needs nothing else.
+# The Windows packages: `cpack` in the build folder makes a .zip holding the program, its help
+# folder beside it and an example controllers file, and an installer (NSIS) putting the same files
+# in Program Files with a Start-menu shortcut and an uninstaller. The program needs nothing else.
 install(TARGETS doz RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/res/help/ DESTINATION help)
 install(FILES ${PROJECT_SOURCE_DIR}/res/controllers-example.ini DESTINATION .)
-set(CPACK_GENERATOR ZIP)
+set(CPACK_GENERATOR ZIP NSIS)
+# The installer's commands below reach it as written, backslashes and quotes included.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME Doz)
+set(CPACK_PACKAGE_VENDOR "The Doz developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 string(TOLOWER "doz-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}" CPACK_PACKAGE_FILE_NAME)
+
+# The installer: "Doz" without the version names the folder in Program Files, the Start-menu
+# folder, the installer's title and the entry in Add/Remove Programs, so a newer version installs
+# over an older one. The 64-bit installer is a 64-bit program itself (NSIS's amd64 target), so
+# the 64-bit Program Files and registry are its own.
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Doz)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Doz)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(doz_nsis_target amd64-unicode)
+else()
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+  set(doz_nsis_target x86-unicode)
+endif()
+set(CPACK_NSIS_DEFINES "Target ${doz_nsis_target}")
+# A Start-menu shortcut "Doz" to doz.exe, which shows the program's own icon; the installer, the
+# uninstaller and Add/Remove Programs show it too.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+    "CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Doz.lnk\" \"$INSTDIR\\doz.exe\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete \"$SMPROGRAMS\\$MUI_TEMP\\Doz.lnk\"")
+set(CPACK_NSIS_MUI_ICON ${doz_resources}/doz.ico)
+set(CPACK_NSIS_MUI_UNIICON ${doz_resources}/doz.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME doz.exe)
+set(CPACK_NSIS_MODIFY_PATH OFF)
+# No "run the program" on the last page: started by the installer, it would run as administrator
+# and write its settings into Program Files rather than into the user's own copy.
 include(CPack)
