@@ -11,6 +11,7 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/timer.h"
+#include "tests/platform/int_field_cases.h"
 #include "tests/qt/qt_test_support.h"
 
 using namespace qttest;
@@ -144,36 +145,15 @@ TEST_F(MainDialogTest, CheckMarksAreTheProceduresAlone) {
 
 TEST_F(MainDialogTest, IntegerFieldsReadByTheDecimalRules) {
     RunDialog("MainDialog", [](HWND dialog) {
-        struct Case {
-            const char* text;
-            BOOL isSigned;
-            UINT value;
-            BOOL translated;
-        };
-        const Case cases[] = {
-            {"42", FALSE, 42, TRUE},
-            {"  42  ", FALSE, 42, TRUE},
-            {"-7", TRUE, static_cast<UINT>(-7), TRUE},
-            {"-7", FALSE, 0, FALSE},
-            {"4294967295", FALSE, 4294967295u, TRUE},
-            {"4294967296", FALSE, 0, FALSE},
-            {"2147483647", TRUE, 2147483647u, TRUE},
-            {"2147483648", TRUE, 0, FALSE},
-            {"-2147483648", TRUE, 0x80000000u, TRUE},
-            {"-2147483649", TRUE, 0, FALSE},
-            {"", FALSE, 0, FALSE},
-            {"   ", FALSE, 0, FALSE},
-            {"-", TRUE, 0, FALSE},
-            {"12a", FALSE, 0, FALSE},
-            {"1 2", FALSE, 0, FALSE},
-            {"+5", TRUE, 0, FALSE},
-        };
-        for (const Case& c : cases) {
-            ASSERT_TRUE(SetDlgItemTextA(dialog, IDC_INDEX, c.text));
-            BOOL translated = !c.translated;
-            EXPECT_EQ(GetDlgItemInt(dialog, IDC_INDEX, &translated, c.isSigned), c.value)
-                << '"' << c.text << '"';
-            EXPECT_EQ(translated, c.translated) << '"' << c.text << '"';
+        for (const IntFieldCase& c : IntFieldCases()) {
+            // A control's text ends at its first NUL.
+            if (c.text.find('\0') != std::string::npos) continue;
+            ASSERT_TRUE(SetDlgItemTextA(dialog, IDC_INDEX, c.text.c_str()));
+            BOOL translated = -1;
+            EXPECT_EQ(GetDlgItemInt(dialog, IDC_INDEX, &translated, c.isSigned),
+                      c.value.value_or(0u))
+                << ::testing::PrintToString(c);
+            EXPECT_EQ(translated, c.value ? TRUE : FALSE) << ::testing::PrintToString(c);
         }
         char text[16];
         ASSERT_TRUE(SetDlgItemInt(dialog, IDC_INDEX, static_cast<UINT>(-1), TRUE));
